@@ -1,0 +1,37 @@
+// The EC port protocol: single bytes over ports 0x62/0x66 and the two
+// register transactions built on them. Callers hold EcLock. Window-free.
+#ifndef QUORVEL_EC_ECPORT_H
+#define QUORVEL_EC_ECPORT_H
+
+#include <stdint.h>
+
+enum {
+  EC_DATA = 0x62,  // data register
+  EC_SC = 0x66,    // status and command register
+  EC_OBF = 0x01,   // output buffer full: a byte waits for the host
+  EC_IBF = 0x02,   // input buffer full: the EC has not taken the last byte
+  RD_EC = 0x80,
+  WR_EC = 0x81,
+  EC_WAIT_LIMIT_MS = 1000,
+  EC_POLL_MS = 10,
+  EC_LAST_ERROR_SIZE = 256,
+  EC_TRACE_SIZE = 8192,
+};
+
+extern int32_t ec_trace_level;
+extern char ec_last_error[EC_LAST_ERROR_SIZE];
+extern char ec_trace[EC_TRACE_SIZE];
+
+// Level 0 and an empty trace, as the program sets them once the driver runs.
+void ResetEcTrace();
+
+int waitportstatus(int mask, int expected, int timeout_ms);
+int writeport(int port, int value);
+int readport(int port, uint8_t* value);
+
+// Register transactions. They use no state of the dialog, so they live here,
+// where the host build can test them.
+int readec(int reg, uint8_t* value);
+int writeec(int reg, int value);
+
+#endif
