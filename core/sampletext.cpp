@@ -1,0 +1,103 @@
+#include "core/sampletext.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+
+enum { IGNORE_SETTING_SIZE = 256 };
+
+int SensorIgnored(const char* ignore_sensors, const char* label) {
+  // Matching the names in place, rather than through a bar-wrapped copy of
+  // the whole setting, keeps a long setting from being cut inside a name.
+  size_t label_len = strlen(label);
+  size_t total = strnlen(ignore_sensors, IGNORE_SETTING_SIZE - 1);
+  size_t start = 0;
+  for (size_t i = 0; i <= total; i++) {
+    if (i < total && ignore_sensors[i] != ',' && ignore_sensors[i] != '|') continue;
+    if (i - start == label_len && memcmp(ignore_sensors + start, label, label_len) == 0) return 1;
+    start = i + 1;
+  }
+  return 0;
+}
+
+static const char* LabelOf(const EcSnapshot& sample, int i) {
+  return sample.sensor_label[i] ? sample.sensor_label[i] : "";
+}
+
+int HighestTemperature(const EcSnapshot& sample, const char* ignore_sensors) {
+  unsigned highest = 0;
+  for (int i = 0; i < SENSOR_COUNT; i++) {
+    unsigned t = sample.sensor_temp[i];
+    if (t == EC_TEMP_ABSENT) continue;
+    if (SensorIgnored(ignore_sensors, LabelOf(sample, i))) continue;
+    if (t > highest) highest = t;
+  }
+  return (int)highest;
+}
+
+// Appends within `size`; a text that does not fit is cut.
+static void Append(char* buffer, size_t size, const char* fmt, ...)
+    __attribute__((format(printf, 3, 4)));
+static void Append(char* buffer, size_t size, const char* fmt, ...) {
+  size_t used = strnlen(buffer, size - 1);
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(buffer + used, size - used, fmt, ap);
+  va_end(ap);
+}
+
+void BuildSampleTexts(const EcSnapshot& sample, int max_temp, int smart, SampleTexts& texts) {
+  unsigned f = sample.fan_control;
+
+  snprintf(texts.short_text, sizeof texts.short_text, "%d℃", max_temp);
+  snprintf(texts.fan_state, sizeof texts.fan_state, "0x%02x (", f);
+  if (f & 0x80) {
+    Append(texts.fan_state, sizeof texts.fan_state, "%s", "BIOS 控制)");
+    Append(texts.short_text, sizeof texts.short_text, "%s", " 默认风扇");
+  } else {
+    Append(texts.fan_state, sizeof texts.fan_state, "风扇级别 %u, 非 Bios)", f & 0x3F);
+    Append(texts.short_text, sizeof texts.short_text, " Fan %u (%s)", f & 0x3F,
+           smart ? "智能" : "固定");
+  }
+
+  unsigned speed = (unsigned)sample.fan_rpm_high * 256u + sample.fan_rpm_low;
+  if (speed == 0 || speed == 0xFFFF)
+    snprintf(texts.fan_speed, sizeof texts.fan_speed, "%s", "关闭");
+  else
+    snprintf(texts.fan_speed, sizeof texts.fan_speed, "%u RPM", speed);
+
+  snprintf(texts.max_temp, sizeof texts.max_temp, "%d℃", max_temp);
+
+  // Ignored sensors stay in the list and the pieces; they only leave the
+  // highest temperature.
+  texts.temperatures[0] = '\0';
+  char pieces[64] = "";  // twelve pieces of at most four bytes
+  for (int i = 0; i < SENSOR_COUNT; i++) {
+    unsigned t = sample.sensor_temp[i];
+    if (t == EC_TEMP_ABSENT) {
+      Append(pieces, sizeof pieces, "%s", "无 ");
+      continue;
+    }
+    Append(pieces, sizeof pieces, "%u ", t);
+    char degrees[16];
+    snprintf(degrees, sizeof degrees, "%u℃", t);
+    Append(texts.temperatures, sizeof texts.temperatures, "%s %s (0x%02x)\r\n", LabelOf(sample, i),
+           degrees, (unsigned)sample.sensor_register[i]);
+  }
+  size_t n = strlen(pieces);
+  if (n > 0) pieces[n - 1] = '\0';
+  snprintf(texts.status_line, sizeof texts.status_line, "风扇: 0x%02x / 最高: %d℃ (%s)", f,
+           max_temp, pieces);
+}
+
+int ParseManualLevel(const char* text, int* value) {
+  if (text[0] < '0' || text[0] > '9') return 0;
+  int number = 0;
+  for (const char* p = text; *p >= '0' && *p <= '9'; p++) {
+    number = number * 10 + (*p - '0');
+    // Past 255 nothing can bring it back, however many digits follow.
+    if (number > 255) return 0;
+  }
+  *value = number;
+  return 1;
+}

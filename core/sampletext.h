@@ -1,0 +1,36 @@
+// The texts of one evaluated sample and the small parsers behind them.
+// Window-free, so the host build checks every buffer bound.
+#ifndef QUORVEL_CORE_SAMPLETEXT_H
+#define QUORVEL_CORE_SAMPLETEXT_H
+
+#include <stdint.h>
+
+#include "ec/ecsnapshot.h"
+
+// 1 when `label` is one of the names in `ignore_sensors`, a list separated by
+// commas or bars (case-sensitive, whole names only). The list is read up to
+// its NUL or its 255th character, whichever comes first, and is matched whole.
+int SensorIgnored(const char* ignore_sensors, const char* label);
+
+// The highest temperature of the present sensors that are not ignored; 0
+// when none counts.
+int HighestTemperature(const EcSnapshot& sample, const char* ignore_sensors);
+
+struct SampleTexts {
+  char fan_state[128];     // control 8100
+  char short_text[128];    // the short status
+  char fan_speed[32];      // control 8102
+  char max_temp[32];       // control 8103
+  char temperatures[512];  // control 8101
+  char status_line[256];   // control 8112
+};
+
+// `smart` chooses the mode word of the short text; it matters only when
+// bit 7 of the fan byte is clear.
+void BuildSampleTexts(const EcSnapshot& sample, int max_temp, int smart, SampleTexts& texts);
+
+// The manual level: a leading run of decimal digits whose value is at most
+// 255; what follows the digits is not looked at. 1 and the value, or 0.
+int ParseManualLevel(const char* text, int* value);
+
+#endif
