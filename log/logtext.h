@@ -1,0 +1,32 @@
+// The window-free half of the event log: the timestamp text, the log line
+// and the bounded, 100-line log view. Texts are code page 936.
+#ifndef QUORVEL_LOG_LOGTEXT_H
+#define QUORVEL_LOG_LOGTEXT_H
+
+enum {
+  LOG_TIMESTAMP_SIZE = 128,
+  LOG_LINE_SIZE = 256,  // at most 255 bytes and the NUL
+  LOG_VIEW_SIZE = 8192,
+  LOG_VIEW_LINES = 100,
+};
+
+// Bytes of the longest prefix of `text` that fits `limit` bytes without
+// splitting a double-byte character.
+int Cp936Prefix(const char* text, int limit);
+
+// Clears all `size` bytes, then writes the date, one blank and the time;
+// when room runs short the time is cut first, then dropped, then the date.
+void ComposeTimestamp(char* buffer, int size, const char* date, const char* time);
+
+// "[timestamp] text\r\n", or "\r\n" alone for an empty text. A text too long
+// for `size` is cut at a character boundary so the line still ends in CR LF.
+// Returns the line's length.
+int BuildLogLine(char* line, int size, const char* timestamp, const char* text);
+
+// Appends `line` to the view text in `view` (capacity `size`), keeps its last
+// `max_lines` lines and stays within `size` - 1 bytes by dropping the oldest
+// whole lines. Returns the offset in `view` where the kept text starts;
+// `caret` gets the composed length before the line cut, less 2.
+int AppendToLogView(char* view, int size, const char* line, int max_lines, int* caret);
+
+#endif

@@ -1,0 +1,189 @@
+#include <windows.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/maindialog.h"
+#include "log/timestamp.h"
+#include "res/resource.h"
+#include "scratch_dir.h"
+
+namespace {
+
+INT_PTR CALLBACK PlainDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+// The real main dialog around a default MainDialog, in a scratch folder.
+class EventLog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dialog.window = CreateDialogParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDD_MAIN), NULL,
+                                       PlainDialog, 0);
+    ASSERT_NE(nullptr, dialog.window);
+  }
+  void TearDown() override {
+    if (dialog.window != NULL) DestroyWindow(dialog.window);
+  }
+  std::string ViewText() {
+    static char text[16384];
+    GetDlgItemTextA(dialog.window, IDC_LOG, text, sizeof text);
+    return text;
+  }
+
+  ScratchDir scratch;
+  MainDialog dialog;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0, end;
+  while ((end = text.find("\r\n", start)) != std::string::npos) {
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  EXPECT_EQ(text.size(), start) << "text after the last CR LF";
+  return lines;
+}
+
+// "[timestamp] text" with a timestamp of a date, a blank and a time.
+bool IsStampedLine(const std::string& line, const std::string& text) {
+  size_t close = line.find("] ");
+  return line.size() > 2 && line[0] == '[' && close != std::string::npos &&
+         line.find(' ') < close && line.substr(close + 2) == text;
+}
+
+TEST_F(EventLog, TheViewKeepsTheLast100LinesAndTheFileAll) {
+  char text[32];
+  for (int i = 1; i <= 101; ++i) {
+    snprintf(text, sizeof text, "line %d", i);
+    dialog.AppendLog(text);
+  }
+  std::vector<std::string> view = Lines(ViewText());
+  std::vector<std::string> file = Lines(ReadWholeFile("quorvel.log"));
+  ASSERT_EQ(100u, view.size());
+  ASSERT_EQ(101u, file.size());
+  for (int i = 1; i <= 101; ++i) {
+    snprintf(text, sizeof text, "line %d", i);
+    EXPECT_TRUE(IsStampedLine(file[i - 1], text)) << file[i - 1];
+    if (i > 1) {
+      EXPECT_EQ(file[i - 1], view[i - 2]);
+    }
+  }
+  // After a cut the caret goes to the end of the text.
+  DWORD start = 0, end = 0;
+  SendDlgItemMessageA(dialog.window, IDC_LOG, EM_GETSEL, (WPARAM)&start, (LPARAM)&end);
+  EXPECT_EQ(ViewText().size(), start);
+  EXPECT_EQ(start, end);
+}
+
+TEST_F(EventLog, ALineBreakInATextCountsAsTwoLines) {
+  for (int i = 0; i < 99; ++i) dialog.AppendLog("x");
+  dialog.AppendLog("first\r\nsecond");
+  std::vector<std::string> view = Lines(ViewText());
+  ASSERT_EQ(100u, view.size());
+  EXPECT_TRUE(IsStampedLine(view[98], "first")) << view[98];
+  EXPECT_EQ("second", view[99]);
+}
+
+TEST_F(EventLog, AMissingFileIsCreatedAndAnEmptyTextIsALineBreakAlone) {
+  ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA("quorvel.log"));
+  dialog.AppendLog("");
+  EXPECT_EQ("\r\n", ReadWholeFile("quorvel.log"));
+  EXPECT_EQ("\r\n", ViewText());
+  dialog.AppendLog("OK");
+  std::string file = ReadWholeFile("quorvel.log");
+  EXPECT_EQ(file, ViewText());
+  std::vector<std::string> lines = Lines(file);
+  ASSERT_EQ(2u, lines.size());
+  EXPECT_TRUE(IsStampedLine(lines[1], "OK")) << lines[1];
+  // The caret stands at the end of the new line's text.
+  DWORD start = 0;
+  SendDlgItemMessageA(dialog.window, IDC_LOG, EM_GETSEL, (WPARAM)&start, 0);
+  EXPECT_EQ(file.size() - 2, start);
+}
+
+TEST_F(EventLog, AnUnwritableFileLeavesTheViewWorking) {
+  ASSERT_TRUE(CreateDirectoryA("quorvel.log", NULL));
+  dialog.AppendLog("one");
+  dialog.AppendLog("two");
+  std::vector<std::string> view = Lines(ViewText());
+  ASSERT_EQ(2u, view.size());
+  EXPECT_TRUE(IsStampedLine(view[1], "two")) << view[1];
+}
+
+TEST_F(EventLog, ALongTextStillGivesAWholeLineInTheFile) {
+  std::string text(600, 'a');
+  dialog.AppendLog(text.c_str());
+  std::string file = ReadWholeFile("quorvel.log");
+  EXPECT_EQ(255u, file.size());
+  EXPECT_EQ("\r\n", file.substr(file.size() - 2));
+  EXPECT_EQ(file, ViewText());
+}
+
+TEST_F(EventLog, ChineseTextsPassUnchanged) {
+  dialog.AppendLog("当前配置:");
+  std::vector<std::string> lines = Lines(ReadWholeFile("quorvel.log"));
+  ASSERT_EQ(1u, lines.size());
+  EXPECT_TRUE(IsStampedLine(lines[0], "当前配置:"));
+  EXPECT_EQ(lines, Lines(ViewText()));
+}
+
+SYSTEMTIME At(int year, int month, int day, int hour, int minute, int second) {
+  SYSTEMTIME t = {};
+  t.wYear = year;
+  t.wMonth = month;
+  t.wDay = day;
+  t.wHour = hour;
+  t.wMinute = minute;
+  t.wSecond = second;
+  return t;
+}
+
+TEST(Timestamp, LocalePicturesAndTheFallBacks) {
+  SYSTEMTIME t = At(2007, 3, 4, 9, 5, 3);
+  char out[64];
+  FormatTimeText(t, "HH:mm:ss", out, sizeof out);
+  EXPECT_STREQ("09:05:03", out);
+  FormatDateText(t, "d.M.yy", out, sizeof out);
+  EXPECT_STREQ("4.3.07", out);
+  FormatDateText(t, "", out, sizeof out);  // no picture
+  EXPECT_STREQ("2007-03-04", out);
+
+  // A time the locale refuses still gives its fields.
+  SYSTEMTIME bad = At(2007, 13, 40, 25, 61, 3);
+  FormatTimeText(bad, "HH:mm:ss", out, sizeof out);
+  EXPECT_STREQ("25:61:03", out);
+  FormatDateText(bad, "d.M.yy", out, sizeof out);
+  EXPECT_STREQ("2007-13-40", out);
+
+  // The user's pictures: date, one blank, time, as the locale writes them.
+  char date[64], time[64], stamp[128];
+  GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &t, NULL, date, sizeof date);
+  GetTimeFormatA(LOCALE_USER_DEFAULT, 0, &t, NULL, time, sizeof time);
+  FormatTimestampAt(t, stamp, sizeof stamp);
+  EXPECT_EQ(std::string(date) + " " + time, stamp);
+  EXPECT_NE(nullptr, strstr(stamp, "2007")) << stamp;
+  EXPECT_NE(nullptr, strstr(stamp, ":05:03")) << stamp;
+}
+
+TEST(Timestamp, TheDialogsTimestampIsTheCurrentTime) {
+  MainDialog dialog;
+  char before[128], stamp[128], after[128];
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  FormatTimestampAt(now, before, sizeof before);
+  dialog.FormatTimestamp(stamp, sizeof stamp);
+  GetLocalTime(&now);
+  FormatTimestampAt(now, after, sizeof after);
+  EXPECT_TRUE(strcmp(stamp, before) == 0 || strcmp(stamp, after) == 0) << stamp;
+  char small[8];
+  memset(small, 'x', sizeof small);
+  dialog.FormatTimestamp(small, sizeof small);
+  EXPECT_EQ('\0', small[7]);
+  EXPECT_EQ(std::string(before).substr(0, 6), std::string(small).substr(0, 6));
+}
+
+}  // namespace
