@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "ec/winio.h"
+
 HINSTANCE app_instance = NULL;
 
 MainDialog::MainDialog()
@@ -33,4 +35,23 @@ MainDialog::MainDialog()
   short_status[0] = '\0';
   shown_title[0] = '\0';
   status_line[0] = '\0';
+}
+
+MainDialog::~MainDialog() {
+  if (worker) {
+    if (WaitForSingleObject(worker, 2000) != WAIT_OBJECT_0) {
+      // A reader still talking to the EC: from now on every port call fails
+      // at once, so it gives up within one pause and posts its result.
+      CloseWinIoGate();
+      if (WaitForSingleObject(worker, 5000) != WAIT_OBJECT_0) {
+        // It must never touch this object once it is gone.
+        TerminateThread(worker, 0);
+      }
+    }
+    worker = NULL;  // not closed: the process ends right after
+  }
+  if (window) {
+    DestroyWindow(window);
+    window = NULL;
+  }
 }

@@ -1,0 +1,204 @@
+// Verified reads: pairs of passes under the EC lock, and the lock itself.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include "core/maindialog.h"
+#include "tests/ec/fake_ports.h"
+
+namespace {
+
+struct Probe {
+  EcLock* lock;
+  LONG got;
+};
+
+DWORD WINAPI TryLockNow(LPVOID p) {
+  Probe* pr = (Probe*)p;
+  pr->got = pr->lock->Lock(0);
+  if (pr->got) pr->lock->Release();
+  return 0;
+}
+
+DWORD WINAPI TryLockBriefly(LPVOID p) { return (DWORD)((EcLock*)p)->Lock(50); }
+
+DWORD WINAPI LockAndEnd(LPVOID p) {
+  ((EcLock*)p)->Lock(INFINITE);
+  return 0;  // ends while holding it
+}
+
+DWORD WINAPI LockAndRelease(LPVOID p) {
+  EcLock* l = (EcLock*)p;
+  DWORD got = (DWORD)l->Lock(1000);
+  if (got) l->Release();
+  return got;
+}
+
+DWORD RunThread(LPTHREAD_START_ROUTINE fn, void* arg) {
+  HANDLE t = CreateThread(NULL, 0, fn, arg, 0, NULL);
+  WaitForSingleObject(t, 5000);
+  DWORD code = 99;
+  GetExitCodeThread(t, &code);
+  CloseHandle(t);
+  return code;
+}
+
+struct Acquire : ::testing::Test {
+  FakePorts ec;
+  MainDialog dialog;
+  void SetUp() override {
+    ResetEcTrace();
+    ec.regs[0x2F] = 0x80;
+    ec.regs[0x84] = 0x20;
+    ec.regs[0x85] = 0x0C;
+    for (int i = 0; i < SENSOR_COUNT; i++) ec.regs[sensor_map[i].reg] = 45;
+    memset(&dialog.state, 0x77, sizeof dialog.state);
+  }
+  static bool AllZero(const EcSnapshot& s) {
+    EcSnapshot zero;
+    memset(&zero, 0, sizeof zero);
+    return memcmp(&s, &zero, sizeof s) == 0;
+  }
+};
+
+// The status is always ready here, so polls never sleep: every sleep is a
+// pause after a disagreement.
+int Pauses(const FakePorts& ec) { return ec.sleeps; }
+
+TEST_F(Acquire, AgreeingPassesDeliverTheFirstPass) {
+  int pass = 0;
+  ec.on_data_read = [&](int reg, uint8_t& v) {
+    if (reg == 0x2F) pass++;
+    if (reg == 0x84) v = (uint8_t)(0x20 + pass);  // speed differs between passes
+    if (reg == 0x78) v = (uint8_t)(50 + pass - 1);  // 50 then 51
+    return true;
+  };
+  EXPECT_EQ(1, dialog.AcquireEcState(dialog.state));
+  EXPECT_EQ(2, pass);
+  EXPECT_EQ(0, Pauses(ec));
+  EXPECT_EQ(0x80, dialog.state.fan_control);
+  EXPECT_EQ(0x21, dialog.state.fan_rpm_low);
+  EXPECT_EQ(0x0C, dialog.state.fan_rpm_high);
+  EXPECT_EQ(50, dialog.state.sensor_temp[0]);
+  EXPECT_EQ(45, dialog.state.sensor_temp[11]);
+  EXPECT_EQ(0xC3, dialog.state.sensor_register[11]);
+  EXPECT_STREQ("BAT", dialog.state.sensor_label[4]);
+  EXPECT_EQ(dialog.state.sensor_label[4], dialog.state.sensor_label[6]);
+}
+
+TEST_F(Acquire, DisagreementCostsAPauseAndANewAttempt) {
+  // Pass 1 sees 0x81 at one sensor; passes 3 and 4 agree.
+  int pass = 0;
+  ec.on_data_read = [&](int reg, uint8_t& v) {
+    if (reg == 0x2F) pass++;
+    if (reg == 0x7E && pass == 1) v = 0x81;
+    return true;
+  };
+  EXPECT_EQ(1, dialog.AcquireEcState(dialog.state));
+  EXPECT_EQ(4, pass);
+  EXPECT_EQ(1, Pauses(ec));
+  EXPECT_EQ(200, ec.slept_ms);
+}
+
+TEST_F(Acquire, NoAgreementInThreeAttemptsClearsTheDestination) {
+  int pass = 0;
+  ec.on_data_read = [&](int reg, uint8_t& v) {
+    if (reg == 0x2F) pass++;
+    if (reg == 0x2F) v = (uint8_t)(0x83 + pass % 2);  // 0x84, 0x83, ...
+    return true;
+  };
+  EXPECT_EQ(0, dialog.AcquireEcState(dialog.state));
+  EXPECT_EQ(6, pass);
+  EXPECT_EQ(3, Pauses(ec));
+  EXPECT_TRUE(AllZero(dialog.state));
+}
+
+TEST_F(Acquire, FailingFirstPassesEndAttemptsWithoutPause) {
+  ec.fail_read_of_reg = 0x2F;
+  EXPECT_EQ(0, dialog.AcquireEcState(dialog.state));
+  EXPECT_EQ(3, ec.data_reads);
+  EXPECT_EQ(0, Pauses(ec));
+  EXPECT_TRUE(AllZero(dialog.state));
+}
+
+TEST_F(Acquire, FailingSecondPassEndsTheAttempt) {
+  int pass = 0;
+  ec.on_data_read = [&](int reg, uint8_t&) {
+    if (reg == 0x2F) pass++;
+    return !(reg == 0xC3 && pass % 2 == 0);
+  };
+  EXPECT_EQ(0, dialog.AcquireEcState(dialog.state));
+  EXPECT_EQ(6, pass);
+  EXPECT_EQ(0, Pauses(ec));
+  EXPECT_TRUE(AllZero(dialog.state));
+}
+
+TEST_F(Acquire, WithoutTheLockNoTransactionRuns) {
+  CloseHandle(dialog.ec_lock.handle);
+  dialog.ec_lock.handle = NULL;
+  EXPECT_EQ(0, dialog.AcquireEcState(dialog.state));
+  EXPECT_TRUE(ec.log.empty());
+  EXPECT_TRUE(AllZero(dialog.state));
+}
+
+TEST_F(Acquire, HoldsTheLockForTheWholeRead) {
+  // Another thread tries the lock during the pause of a disagreement.
+  Probe probe = {&dialog.ec_lock, -1};
+  int pass = 0;
+  ec.on_data_read = [&](int reg, uint8_t& v) {
+    if (reg == 0x2F) pass++;
+    if (reg == 0x2F && pass == 2) {
+      v = 0x81;
+      RunThread(TryLockNow, &probe);
+    }
+    return true;
+  };
+  EXPECT_EQ(1, dialog.AcquireEcState(dialog.state));
+  EXPECT_EQ(0, probe.got);
+  EXPECT_EQ(1, dialog.ec_lock.Lock(0));
+  dialog.ec_lock.Release();
+}
+
+TEST(EcLockTest, LockWithoutHandleFailsAtOnce) {
+  EcLock lock(0, NULL);
+  CloseHandle(lock.handle);
+  lock.handle = NULL;
+  DWORD start = GetTickCount();
+  EXPECT_EQ(0, lock.Lock(INFINITE));
+  EXPECT_LT(GetTickCount() - start, 1000u);
+}
+
+TEST(EcLockTest, OwnedByTheTakerAndRecursiveForIt) {
+  EcLock lock(0, NULL);
+  ASSERT_NE((HANDLE)NULL, lock.handle);
+  EXPECT_EQ(1, lock.Lock(INFINITE));
+  EXPECT_EQ(0u, RunThread(TryLockBriefly, &lock));
+  EXPECT_EQ(1, lock.Release());
+  EXPECT_EQ(0, lock.Release());
+}
+
+TEST(EcLockTest, AbandonedMutexFailsOnceAndIsNotLeftHeld) {
+  EcLock lock(0, NULL);
+  RunThread(LockAndEnd, &lock);
+  EXPECT_EQ(0, lock.Lock(INFINITE));
+  // Another thread can take it now: the failed Lock did not keep it.
+  EXPECT_EQ(1u, RunThread(LockAndRelease, &lock));
+}
+
+TEST(EcLockTest, DestructorClosesTheHandle) {
+  HANDLE h;
+  {
+    EcLock lock(0, NULL);
+    h = lock.handle;
+    HANDLE dup = NULL;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), h, GetCurrentProcess(), &dup, 0, FALSE,
+                                DUPLICATE_SAME_ACCESS));
+    CloseHandle(dup);
+  }
+  HANDLE dup = NULL;
+  EXPECT_FALSE(DuplicateHandle(GetCurrentProcess(), h, GetCurrentProcess(), &dup, 0, FALSE,
+                               DUPLICATE_SAME_ACCESS));
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+// The port protocol against the scripted EC: steps, counts and texts.
+#include "ec/ecport.h"
+
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <string>
+
+#include "tests/ec/fake_ports.h"
+
+namespace {
+
+class EcPort : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetEcTrace();
+    strcpy(ec_last_error, "stale");
+  }
+  FakePorts ec;
+};
+
+int CountLines(const char* text, const char* prefix) {
+  int n = 0;
+  size_t len = strlen(prefix);
+  for (const char* p = text; *p;) {
+    if (strncmp(p, prefix, len) == 0) n++;
+    const char* nl = strchr(p, '\n');
+    if (!nl) break;
+    p = nl + 1;
+  }
+  return n;
+}
+
+TEST_F(EcPort, WaitThatNeverComesPolls100TimesAndSleeps100Times) {
+  ec.status = EC_IBF;
+  EXPECT_EQ(0, waitportstatus(EC_IBF, 0, 1000));
+  EXPECT_EQ(100, ec.status_reads);
+  EXPECT_EQ(100, ec.sleeps);
+  EXPECT_EQ(1000, ec.slept_ms);
+  EXPECT_STREQ("waitportstatus: timeout waiting for port 66 to change to status 02/0",
+               ec_last_error);
+  EXPECT_STREQ("waitportstatus returns failed: ok= 0\n", ec_trace);
+  EXPECT_EQ(37u, strlen(ec_trace));
+}
+
+TEST_F(EcPort, FailedStatusReadEndsWaitAtOnceWithoutSleeping) {
+  ec.fail_status_read_at = 1;
+  EXPECT_EQ(0, waitportstatus(EC_OBF | EC_IBF, 0, 1000));
+  EXPECT_EQ(1, ec.status_reads);
+  EXPECT_EQ(0, ec.sleeps);
+  EXPECT_STREQ("waitportstatus: GetPortValue failed", ec_last_error);
+  EXPECT_STREQ("waitportstatus returns failed: ok= 0\n", ec_trace);
+}
+
+TEST_F(EcPort, NonPositiveLimitFailsWithoutReadingThePort) {
+  for (int limit : {0, -1, -1000}) {
+    ResetEcTrace();
+    EXPECT_EQ(0, waitportstatus(EC_OBF | EC_IBF, 0, limit)) << limit;
+    EXPECT_STREQ("waitportstatus: timeout waiting for port 66 to change to status 03/0",
+                 ec_last_error);
+    EXPECT_STREQ("waitportstatus returns failed: ok= 0\n", ec_trace);
+  }
+  EXPECT_EQ(0, ec.status_reads);
+  EXPECT_EQ(0, ec.sleeps);
+}
+
+TEST_F(EcPort, ExpectedSetIsMetByAnyMaskBit) {
+  struct {
+    uint8_t status;
+    int result;
+  } cases[] = {{EC_OBF, 1}, {EC_IBF, 1}, {EC_OBF | EC_IBF, 1}, {0x04, 0}, {0, 0}};
+  for (auto& c : cases) {
+    ec.status = c.status;
+    ec.status_reads = 0;
+    EXPECT_EQ(c.result, waitportstatus(EC_OBF | EC_IBF, 1, 30)) << int(c.status);
+    EXPECT_EQ(c.result ? 1 : 3, ec.status_reads) << int(c.status);
+  }
+}
+
+TEST_F(EcPort, WaitMetOnKthReadHasSleptKMinusOneTimes) {
+  ec.ibf_reads_left = 4;
+  EXPECT_EQ(1, waitportstatus(EC_IBF, 0, 1000));
+  EXPECT_EQ(5, ec.status_reads);
+  EXPECT_EQ(4, ec.sleeps);
+  EXPECT_STREQ("", ec_last_error);
+  EXPECT_STREQ("", ec_trace);
+}
+
+TEST_F(EcPort, DriverResultCountsOnlyItsLowByte) {
+  ec.ok_result = 0xFFFFFF01u;
+  ec.fail_result = 0x00000100u;
+  ec.fail_status_read_at = 2;
+  EXPECT_EQ(1, waitportstatus(EC_IBF, 0, 1000));
+  EXPECT_EQ(0, waitportstatus(EC_IBF, 0, 1000));
+  EXPECT_STREQ("waitportstatus: GetPortValue failed", ec_last_error);
+}
+
+TEST_F(EcPort, SuccessfulReadecCostsSixAccessesAndStoresTheValue) {
+  ec.regs[0x78] = 58;
+  uint8_t value = 0;
+  EXPECT_EQ(1, readec(0x78, &value));
+  EXPECT_EQ(58, value);
+  EXPECT_STREQ("", ec_last_error);
+  std::vector<std::string> expected = {"s", "w66=80", "s", "w62=78", "s", "r62"};
+  EXPECT_EQ(expected, ec.log);
+}
+
+TEST_F(EcPort, SuccessfulWriteecCostsSevenAccesses) {
+  EXPECT_EQ(1, writeec(0x2F, 0x105));
+  EXPECT_EQ(0x05, ec.regs[0x2F]);
+  std::vector<std::string> expected = {"s", "w66=81", "s", "w62=2f", "s", "w62=05", "s"};
+  EXPECT_EQ(expected, ec.log);
+  EXPECT_STREQ("", ec_last_error);
+}
+
+TEST_F(EcPort, ObfPendingAtStartFailsReadecBeforeAnyCommand) {
+  ec.status = EC_OBF;
+  uint8_t value = 0x33;
+  EXPECT_EQ(0, readec(0x78, &value));
+  EXPECT_EQ(0x33, value);
+  EXPECT_EQ(0, ec.writes);
+  EXPECT_EQ(100, ec.status_reads);
+  EXPECT_STREQ("waitportstatus: timeout waiting for port 66 to change to status 03/0",
+               ec_last_error);
+}
+
+TEST_F(EcPort, FailedDataReadKeepsTheCallersByte) {
+  ec.fail_data_read = true;
+  uint8_t value = 0x42;
+  EXPECT_EQ(0, readec(0x78, &value));
+  EXPECT_EQ(0x42, value);
+  EXPECT_STREQ("readport: port 62 failed\n", ec_last_error);
+}
+
+TEST_F(EcPort, FailingStepEndsTheTransaction) {
+  // Write number n of the transaction fails; nothing after it happens.
+  struct {
+    int fail_write;
+    size_t accesses;
+    const char* error;
+  } cases[] = {
+      {1, 2, "writeport: port 66, data 81 failed\n"},
+      {2, 4, "writeport: port 62, data 2f failed\n"},
+      {3, 6, "writeport: port 62, data 07 failed\n"},
+  };
+  for (auto& c : cases) {
+    FakePorts f;
+    f.fail_write_at = c.fail_write;
+    EXPECT_EQ(0, writeec(0x2F, 7));
+    EXPECT_EQ(c.accesses, f.log.size()) << c.fail_write;
+    EXPECT_STREQ(c.error, ec_last_error);
+    EXPECT_EQ(0, f.regs[0x2F]);
+  }
+}
+
+TEST_F(EcPort, WriteportSendsAndReportsOnlyTheLowByte) {
+  ec.fail_write_at = 1;
+  EXPECT_EQ(0, writeport(EC_DATA, 0x1AB));
+  EXPECT_EQ("w62=ab", ec.log[0]);
+  EXPECT_STREQ("writeport: port 62, data ab failed\n", ec_last_error);
+}
+
+TEST_F(EcPort, ReadportLeavesLastErrorAloneOnSuccess) {
+  uint8_t v = 0;
+  EXPECT_EQ(1, readport(EC_DATA, &v));
+  EXPECT_STREQ("stale", ec_last_error);
+}
+
+TEST_F(EcPort, TraceLinesFollowTheLevel) {
+  struct {
+    int level;
+    int ticks, writeports, readports, readecs, writeecs;
+  } cases[] = {
+      {0, 0, 0, 0, 0, 0},
+      {1, 7, 0, 0, 1, 0},
+      {2, 7, 5, 1, 1, 0},
+      {3, 7, 5, 1, 1, 1},
+  };
+  for (auto& c : cases) {
+    ResetEcTrace();
+    ec_trace_level = c.level;
+    uint8_t v = 0;
+    ec.regs[0x2F] = 0x80;
+    ASSERT_EQ(1, readec(0x2F, &v));
+    ASSERT_EQ(1, writeec(0x2F, 3));
+    EXPECT_EQ(c.ticks, CountLines(ec_trace, "waitportstatus: tick")) << c.level;
+    EXPECT_EQ(c.writeports, CountLines(ec_trace, "writeport port=")) << c.level;
+    EXPECT_EQ(c.readports, CountLines(ec_trace, "readport port=")) << c.level;
+    EXPECT_EQ(c.readecs, CountLines(ec_trace, "readec:")) << c.level;
+    EXPECT_EQ(c.writeecs, CountLines(ec_trace, "writeec:")) << c.level;
+  }
+}
+
+TEST_F(EcPort, TraceLineTexts) {
+  ec_trace_level = 3;
+  ec.regs[0x7C] = 0x2A;
+  uint8_t v = 0;
+  ASSERT_EQ(1, readec(0x7C, &v));
+  EXPECT_STREQ(
+      "waitportstatus: tick port= 66, status= 03 => data was 00\n"
+      "writeport port= 66, data= 80, done= 1\n"
+      "waitportstatus: tick port= 66, status= 02 => data was 00\n"
+      "writeport port= 62, data= 7c, done= 1\n"
+      "waitportstatus: tick port= 66, status= 02 => data was 00\n"
+      "readport port= 62, data= 2a, done= 1\n"
+      "readec: offset= 7c, data= 2a, ok= 1\n",
+      ec_trace);
+  ResetEcTrace();
+  ec_trace_level = 3;
+  ec.fail_data_read = true;
+  v = 0x11;
+  ASSERT_EQ(0, readec(0xC3, &v));
+  EXPECT_NE(nullptr, strstr(ec_trace, "readport port= 62, data= ff, done= 0\n"));
+  EXPECT_NE(nullptr, strstr(ec_trace, "readec: offset= c3, data= 11, ok= 0\n"));
+}
+
+TEST_F(EcPort, FullTraceKeepsWholeLinesAndNeverOverruns) {
+  // 221 failure lines of 37 bytes fit with the NUL; the 222nd is dropped.
+  memset(ec_trace + 1, 'x', sizeof ec_trace - 1);
+  ResetEcTrace();
+  for (int i = 0; i < 221; i++) waitportstatus(EC_IBF, 0, 0);
+  EXPECT_EQ(221u * 37u, strlen(ec_trace));
+  waitportstatus(EC_IBF, 0, 0);
+  EXPECT_EQ(221u * 37u, strlen(ec_trace));
+  EXPECT_EQ('\n', ec_trace[strlen(ec_trace) - 1]);
+  // At a chatty level the trace fills up too and stays terminated.
+  ec_trace_level = 3;
+  uint8_t v = 0;
+  for (int i = 0; i < 50; i++) readec(0x78, &v);
+  size_t len = strlen(ec_trace);
+  EXPECT_LT(len, sizeof ec_trace);
+  EXPECT_EQ('\n', ec_trace[len - 1]);
+  EXPECT_EQ(221, CountLines(ec_trace, "waitportstatus returns failed"));
+}
+
+}  // namespace

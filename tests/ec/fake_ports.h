@@ -1,0 +1,108 @@
+// A scripted EC behind the port seams: an ideal register file that answers
+// the handshake at once, plus knobs that make single steps fail. It counts
+// every access, so tests check the traffic instead of waiting for it.
+#ifndef QUORVEL_TESTS_EC_FAKE_PORTS_H
+#define QUORVEL_TESTS_EC_FAKE_PORTS_H
+
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ec/ecport.h"
+#include "ec/seams.h"
+
+struct FakePorts {
+  uint8_t regs[256];
+  uint8_t status = 0;           // extra status bits ORed into every status read
+  int fail_status_read_at = 0;  // the n-th status read fails (1-based); 0 never
+  bool fail_data_read = false;
+  int fail_write_at = 0;        // the n-th port write fails (1-based); 0 never
+  int fail_read_of_reg = -1;    // data reads after this register number fail
+  uint32_t fail_result = 0;     // what a failing call returns (low byte 0)
+  uint32_t ok_result = 1;       // what a succeeding call returns
+  int ibf_reads_left = 0;       // so many status reads still show IBF
+  // Called on every data read with the register being read; may change the
+  // value or return false to make the read fail.
+  std::function<bool(int reg, uint8_t& value)> on_data_read;
+
+  int status_reads = 0, data_reads = 0, writes = 0, sleeps = 0, slept_ms = 0;
+  std::vector<std::string> log;  // "w66=80", "r62=..", "s"
+
+  // Command state of the ideal EC.
+  int pending_cmd = -1, pending_reg = -1;
+  uint8_t out = 0xFF;
+
+  FakePorts() {
+    memset(regs, 0, sizeof regs);
+    current = this;
+    port_get = Get;
+    port_set = Set;
+    sleep_ms = Sleep;
+  }
+  ~FakePorts() {
+    ResetSeams();
+    current = nullptr;
+  }
+
+  static inline FakePorts* current = nullptr;
+
+  static uint32_t Get(uint16_t port, uint32_t* value, uint8_t size) {
+    FakePorts& f = *current;
+    if (size != 1) return f.fail_result;
+    if (port == EC_SC) {
+      f.status_reads++;
+      f.log.push_back("s");
+      if (f.fail_status_read_at && f.status_reads == f.fail_status_read_at) return f.fail_result;
+      uint8_t st = f.status;
+      if (f.ibf_reads_left > 0) {
+        f.ibf_reads_left--;
+        st |= EC_IBF;
+      }
+      *value = (*value & 0xFFFFFF00u) | st;
+      return f.ok_result;
+    }
+    f.data_reads++;
+    f.log.push_back("r62");
+    if (f.fail_data_read || (f.fail_read_of_reg >= 0 && f.pending_reg == f.fail_read_of_reg))
+      return f.fail_result;
+    uint8_t v = f.out;
+    if (f.on_data_read && !f.on_data_read(f.pending_reg, v)) return f.fail_result;
+    *value = (*value & 0xFFFFFF00u) | v;
+    return f.ok_result;
+  }
+
+  static uint32_t Set(uint16_t port, uint32_t value, uint8_t size) {
+    FakePorts& f = *current;
+    f.writes++;
+    char text[16];
+    snprintf(text, sizeof text, "w%02x=%02x", port, (unsigned)value);
+    f.log.push_back(text);
+    if (size != 1 || value > 0xFF) return f.fail_result;
+    if (f.fail_write_at && f.writes == f.fail_write_at) return f.fail_result;
+    if (port == EC_SC) {
+      f.pending_cmd = (int)value;
+      f.pending_reg = -1;
+    } else if (f.pending_cmd == RD_EC && f.pending_reg < 0) {
+      f.pending_reg = (int)value;
+      f.out = f.regs[value];
+    } else if (f.pending_cmd == WR_EC && f.pending_reg < 0) {
+      f.pending_reg = (int)value;
+    } else if (f.pending_cmd == WR_EC) {
+      f.regs[f.pending_reg] = (uint8_t)value;
+      f.pending_cmd = -1;
+    }
+    return f.ok_result;
+  }
+
+  static void Sleep(uint32_t ms) {
+    current->sleeps++;
+    current->slept_ms += (int)ms;
+    current->log.push_back("z");
+  }
+};
+
+#endif
