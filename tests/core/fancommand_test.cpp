@@ -1,0 +1,180 @@
+#include <string>
+#include <vector>
+
+#include "tests/core/dialog_fixture.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+const char kHead[] = "关闭时: 设置风扇控制到 0x80, 结果: ";
+const char kIgnored[] = "命令已忽略 (被动模式)";
+const char kFailed[] = "无法设定风扇状态!!!!";
+const Texts kAnnounce = {"beep 440/50"};
+const Texts kAlarmed = {"beep 440/50", "beep 880/300", "sleep 200", "beep 880/300",
+                        "sleep 200",   "beep 880/300"};
+
+enum Operation { Passive, Locked, Active };
+enum ReadBack { Equal, Different, ReadFails };
+
+struct Case {
+  Operation operation;
+  ReadBack read_back;
+  int final_command;
+  int result;
+  const char* outcome;
+  int locked_after;
+  int reads_posted;
+};
+
+const Case kCases[] = {
+    {Passive, Equal, 0, 0, kIgnored, 0, 0},
+    {Passive, Equal, 1, 0, kIgnored, 0, 0},
+    {Locked, Equal, 0, 0, kIgnored, 1, 0},
+    {Locked, Equal, 1, 0, kIgnored, 1, 0},
+    {Active, Equal, 0, 1, "OK", 0, 1},
+    {Active, Equal, 1, 1, "OK", 1, 0},
+    {Active, Different, 0, 0, kFailed, 0, 1},
+    {Active, Different, 1, 0, kFailed, 0, 0},
+    {Active, ReadFails, 0, 0, kFailed, 0, 1},
+    {Active, ReadFails, 1, 0, kFailed, 0, 0},
+};
+
+class CommandFanTest : public DialogTest {};
+
+TEST_F(CommandFanTest, OutcomeTable) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "operation " << c.operation << ", read-back "
+                                    << c.read_back << ", final " << c.final_command);
+    dialog.active = c.operation == Passive ? 0 : 1;
+    dialog.fan_locked = c.operation == Locked ? 1 : 0;
+    dialog.state.fan_control = 0x03;  // the last sample
+    snprintf(dialog.status_line, sizeof dialog.status_line, "%s", "风扇: 0x03 / 最高: 58℃ (58)");
+    ec.regs[0x2F] = 0x03;
+    ec.refuse_fan_write = c.read_back == Different;
+    ec.fail_data_reads = c.read_back == ReadFails;
+    ec.Forget();
+
+    EXPECT_EQ(c.result, dialog.CommandFan("关闭时", 0x80, c.final_command));
+
+    std::string message = std::string(kHead) + c.outcome;
+    std::string last = Text(IDC_LAST_COMMAND);
+    EXPECT_EQ(message + "   (", last.substr(0, message.size() + 4));
+    EXPECT_EQ(')', last.back());
+    Texts log = LogTexts();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ((Texts{dialog.status_line, message}), Texts(log.end() - 2, log.end()));
+    EXPECT_EQ(c.result ? kAnnounce : c.outcome == kFailed ? kAlarmed : kAnnounce, ec.sounds);
+    EXPECT_EQ(c.locked_after, dialog.fan_locked);
+    EXPECT_EQ(c.reads_posted, TakeReads());
+
+    if (c.operation != Active) {
+      EXPECT_EQ(0, ec.port_calls);
+      EXPECT_EQ(0x03, dialog.state.fan_control);
+    } else if (c.read_back == ReadFails) {
+      EXPECT_EQ((Texts{"w2f=80"}), ec.transactions);
+      EXPECT_EQ(0x03, dialog.state.fan_control);  // the byte it held before
+    } else {
+      EXPECT_EQ((Texts{"w2f=80", "r2f"}), ec.transactions);
+      EXPECT_EQ(ec.regs[0x2F], dialog.state.fan_control);
+    }
+  }
+}
+
+TEST_F(CommandFanTest, FailedExitLeavesRegulationRunning) {
+  dialog.state.fan_control = 0x05;
+  ec.regs[0x2F] = 0x05;
+  ec.refuse_fan_write = true;
+  EXPECT_EQ(0, dialog.CommandFan("关闭时", 0x80, 1));
+  EXPECT_EQ(0, dialog.fan_locked);
+
+  // Regulation goes on, and a second exit writes again.
+  ec.refuse_fan_write = false;
+  ec.Forget();
+  EXPECT_EQ(1, dialog.CommandFan("智能", 0x03, 0));
+  EXPECT_EQ(1, dialog.CommandFan("关闭时", 0x80, 1));
+  EXPECT_EQ((Texts{"w2f=03", "r2f", "w2f=80", "r2f"}), ec.transactions);
+  EXPECT_EQ(1, dialog.fan_locked);
+
+  // Once handed back, nothing writes any more.
+  ec.Forget();
+  EXPECT_EQ(0, dialog.CommandFan("Manual", 0x05, 0));
+  EXPECT_EQ(0, ec.port_calls);
+  EXPECT_EQ(std::string("Manual: 设置风扇控制到 0x05, 结果: ") + kIgnored, LogTexts().back());
+}
+
+TEST_F(CommandFanTest, WrittenButReadBackFailedStaysUnlocked) {
+  // The stale byte already equals the level: reported as taken, yet the
+  // program is not locked, since nothing was read back.
+  dialog.state.fan_control = 0x80;
+  ec.regs[0x2F] = 0x80;
+  ec.fail_data_reads = true;
+  EXPECT_EQ(1, dialog.CommandFan("关闭时", 0x80, 1));
+  EXPECT_EQ(0, dialog.fan_locked);
+}
+
+DWORD WINAPI TakeAndEnd(LPVOID lock) {
+  static_cast<EcLock*>(lock)->Lock(INFINITE);
+  return 0;  // ends holding it, so the next wait finds it abandoned
+}
+
+TEST_F(CommandFanTest, NoLockNoTrafficAndNoOk) {
+  HANDLE t = CreateThread(NULL, 0, TakeAndEnd, &dialog.ec_lock, 0, NULL);
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(t, 5000));
+  CloseHandle(t);
+  dialog.state.fan_control = 0x80;  // equal to the level: must still fail
+  ec.regs[0x2F] = 0x80;
+  ec.Forget();
+
+  EXPECT_EQ(0, dialog.CommandFan("关闭时", 0x80, 1));
+  EXPECT_EQ(0, ec.port_calls);
+  EXPECT_EQ(kAlarmed, ec.sounds);
+  EXPECT_EQ(0, dialog.fan_locked);
+  EXPECT_EQ(std::string(kHead) + kFailed, LogTexts().back());
+  EXPECT_EQ(0, TakeReads());
+
+  // The lock is usable again afterwards.
+  ec.Forget();
+  EXPECT_EQ(1, dialog.CommandFan("关闭时", 0x80, 0));
+  EXPECT_EQ(1, TakeReads());
+}
+
+TEST_F(CommandFanTest, LevelBeyondOneByte) {
+  ec.regs[0x2F] = 0x03;
+  EXPECT_EQ(0, dialog.CommandFan("智能", 0x100, 0));
+  EXPECT_EQ((Texts{"w2f=00", "r2f"}), ec.transactions);
+  EXPECT_EQ(kAlarmed, ec.sounds);
+  EXPECT_EQ(std::string("智能: 设置风扇控制到 0x100, 结果: ") + kFailed, LogTexts().back());
+}
+
+TEST_F(CommandFanTest, BeepSettingsOfZeroSilenceOnlyTheAnnouncement) {
+  const int settings[][2] = {{0, 50}, {440, 0}};
+  for (const auto& s : settings) {
+    dialog.beep_freq = s[0];
+    dialog.beep_duration = s[1];
+    ec.refuse_fan_write = false;
+    ec.Forget();
+    EXPECT_EQ(1, dialog.CommandFan("Manual", 0x02, 0));
+    EXPECT_EQ(Texts{}, ec.sounds);
+    ec.refuse_fan_write = true;
+    ec.Forget();
+    EXPECT_EQ(0, dialog.CommandFan("Manual", 0x04, 0));
+    EXPECT_EQ(Texts(kAlarmed.begin() + 1, kAlarmed.end()), ec.sounds);
+  }
+  dialog.beep_freq = 1000;
+  dialog.beep_duration = 20;
+  ec.refuse_fan_write = false;
+  ec.Forget();
+  dialog.CommandFan("Manual", 0x06, 0);
+  EXPECT_EQ((Texts{"beep 1000/20"}), ec.sounds);
+}
+
+TEST_F(CommandFanTest, FirstCommandLogsAnEmptyStatusLine) {
+  ec.regs[0x2F] = 0x00;
+  dialog.CommandFan("模式切换", 0x80, 0);
+  std::string view = Text(IDC_LOG);
+  EXPECT_EQ(0u, view.find("\r\n["));
+  EXPECT_EQ((Texts{"", "模式切换: 设置风扇控制到 0x80, 结果: OK"}), LogTexts());
+}
+
+}  // namespace
