@@ -1,0 +1,129 @@
+#include "ui/trayicon.h"
+
+#include <string.h>
+
+#include "core/maindialog.h"
+
+ShellNotifyIconFn shell_notify_icon = Shell_NotifyIconA;
+
+namespace {
+
+// The sizes the shell is told: the structure as extended by shell library
+// 5.0 for an add, the first version for everything else. The headers'
+// structure may be larger still, never smaller.
+const DWORD kAddSize = 488;
+const DWORD kChangeSize = 88;
+static_assert(sizeof(NOTIFYICONDATAA) >= kAddSize, "NOTIFYICONDATAA shorter than claimed");
+
+// What lstrcpynA may write into szTip: 62 characters and the NUL.
+const int kShellTipCount = 63;
+
+// Zero-filled, then only the fields every call names.
+void Prepare(NOTIFYICONDATAA* data, DWORD size, HWND window, uint32_t id) {
+  memset(data, 0, sizeof *data);
+  data->cbSize = size;
+  data->hWnd = window;
+  data->uID = id;
+}
+
+// Loaded anew for each call; the shell keeps its own copy.
+HICON LoadTrayPicture(int number) {
+  return (HICON)LoadImageA(app_instance, MAKEINTRESOURCEA(number), IMAGE_ICON, 16, 16,
+                           LR_DEFAULTCOLOR);
+}
+
+// At most 255 characters and the NUL, whatever the caller passes.
+void CopyTip(char* destination, const char* text) {
+  size_t n = 0;
+  if (text)
+    while (n < 255 && text[n]) n++;
+  memcpy(destination, text ? text : "", n);
+  destination[n] = '\0';
+}
+
+}  // namespace
+
+TrayIcon::TrayIcon(HWND window_, UINT identifier, const char* tip_)
+    : added(0), window(window_), icon_id(identifier), icon_resource((int32_t)identifier),
+      readding(0) {
+  CopyTip(tip, tip_);
+  Add();
+}
+
+TrayIcon::~TrayIcon() { Remove(0); }
+
+int TrayIcon::Add() {
+  NOTIFYICONDATAA data;
+  Prepare(&data, kAddSize, window, icon_id);
+  data.uFlags = NIF_MESSAGE;
+  data.uCallbackMessage = WMU_TRAY;
+  HICON picture = NULL;
+  if (icon_resource) {
+    // A picture that does not load leaves the field empty; the add is
+    // still worth sending.
+    picture = LoadTrayPicture(icon_resource);
+    data.hIcon = picture;
+    data.uFlags |= NIF_ICON;
+  }
+  if (tip[0]) {
+    lstrcpynA(data.szTip, tip, kShellTipCount);
+    data.uFlags |= NIF_TIP;
+  }
+  added = shell_notify_icon(NIM_ADD, &data);
+  if (!added) added = shell_notify_icon(NIM_ADD, &data);
+  if (picture) DestroyIcon(picture);
+  return added;
+}
+
+void TrayIcon::Remove(int keep_fields) {
+  NOTIFYICONDATAA data;
+  Prepare(&data, kChangeSize, window, icon_id);
+  shell_notify_icon(NIM_DELETE, &data);
+  if (keep_fields) return;
+  window = NULL;
+  icon_id = 0;
+  icon_resource = 0;
+  tip[0] = '\0';
+}
+
+void TrayIcon::ReAdd() {
+  Remove(1);
+  Add();
+}
+
+int TrayIcon::SetIcon(int number) {
+  // Stored first, so that a re-add shows the new picture.
+  icon_resource = number;
+  NOTIFYICONDATAA data;
+  Prepare(&data, kChangeSize, window, icon_id);
+  data.uFlags = NIF_ICON;
+  HICON picture = LoadTrayPicture(number);
+  data.hIcon = picture;
+  BOOL result = shell_notify_icon(NIM_MODIFY, &data);
+  if (picture) DestroyIcon(picture);
+  // The shell refuses a change when it no longer knows the icon, e.g.
+  // after Explorer restarted.
+  if (!result) ReAdd();
+  return result;
+}
+
+int TrayIcon::SetTip(const char* text) {
+  // Compared as it would be stored, so an overlong text that keeps coming
+  // does not reach the shell every time.
+  char wanted[sizeof tip];
+  CopyTip(wanted, text);
+  if (strcmp(wanted, tip) == 0) return 0;
+  memcpy(tip, wanted, sizeof tip);
+  NOTIFYICONDATAA data;
+  Prepare(&data, kChangeSize, window, icon_id);
+  data.uFlags = NIF_TIP;
+  lstrcpynA(data.szTip, tip, kShellTipCount);
+  BOOL result = shell_notify_icon(NIM_MODIFY, &data);
+  if (result) return result;
+  if (!readding) {
+    readding = 1;
+    ReAdd();
+    readding = 0;
+  }
+  return 0;
+}

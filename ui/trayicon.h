@@ -1,0 +1,40 @@
+// The program's one icon in the notification area: added with a tip and a
+// callback message, changed on request, put back when the shell forgot it.
+#ifndef QUORVEL_UI_TRAYICON_H
+#define QUORVEL_UI_TRAYICON_H
+
+#include <windows.h>
+#include <shellapi.h>
+#include <stdint.h>
+
+// Shell_NotifyIconA; tests replace it to watch the calls or make the shell
+// refuse them.
+typedef BOOL(WINAPI* ShellNotifyIconFn)(DWORD message, PNOTIFYICONDATAA data);
+extern ShellNotifyIconFn shell_notify_icon;
+
+class TrayIcon {
+ public:
+  // Stores the window, the identifier (also the first icon picture) and the
+  // tip (none means empty), then adds the icon.
+  TrayIcon(HWND window, UINT identifier, const char* tip);
+  // Removes the icon and clears the fields.
+  ~TrayIcon();
+  TrayIcon(const TrayIcon&) = delete;
+  TrayIcon& operator=(const TrayIcon&) = delete;
+
+  int Add();
+  void Remove(int keep_fields);
+  void ReAdd();
+  int SetIcon(int number);
+  int SetTip(const char* text);
+
+  // Fields, in this order.
+  int32_t added;
+  HWND window;
+  uint32_t icon_id;
+  int32_t icon_resource;
+  char tip[256];
+  int32_t readding;
+};
+
+#endif
