@@ -1,0 +1,177 @@
+#include "settings/settingsparser.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+// Case is ignored for ASCII letters only, whatever the C locale says.
+bool StartsWithNoCase(const char* text, const char* key, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    char a = text[i], b = key[i];
+    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
+    if (a != b) return false;  // also stops at the end of a short text
+  }
+  return true;
+}
+
+void ReadPair(const char* value, int32_t* first, int32_t* second) {
+  int a = 0, b = 0;
+  int n = sscanf(value, "%d %d", &a, &b);
+  if (n >= 1) *first = a;
+  if (n >= 2) *second = b;
+}
+
+}  // namespace
+
+void SettingsReader::ReadLine(const char* line) {
+  if (line[0] == '#' || line[0] == '/' || line[0] == ';') return;
+  enum Kind { Single, Level, Beep, Icons, Ignore };
+  struct Key {
+    const char* name;
+    Kind kind;
+    int32_t* field;  // for Single
+  };
+  const Key keys[] = {
+      {"active=", Single, target_.active},
+      {"cycle=", Single, target_.cycle},
+      {"level=", Level, NULL},
+      {"fanbeep=", Beep, NULL},
+      {"iconlevels=", Icons, NULL},
+      {"MinimizeToSysTray=", Single, target_.minimize_to_tray},
+      {"StartMinimized=", Single, target_.start_minimized},
+      {"MinimizeOnClose=", Single, target_.minimize_on_close},
+      {"MaxReadErrors=", Single, target_.max_read_errors},
+      {"IgnoreSensors=", Ignore, NULL},
+  };
+  for (const Key& key : keys) {
+    size_t length = strlen(key.name);
+    if (!StartsWithNoCase(line, key.name, length)) continue;
+    const char* value = line + length;
+    switch (key.kind) {
+      case Single:
+        *key.field = atoi(value);
+        break;
+      case Level:
+        // The last entry is the end marker's: further steps are left out.
+        if (steps_ < LEVEL_TABLE_SIZE - 1) {
+          LevelStep& step = target_.level_table[steps_++];
+          ReadPair(value, &step.temp, &step.level);
+        }
+        break;
+      case Beep:
+        ReadPair(value, target_.beep_freq, target_.beep_duration);
+        break;
+      case Icons: {
+        int a = 0, b = 0, c = 0;
+        int n = sscanf(value, "%d %d %d", &a, &b, &c);
+        if (n >= 1) target_.icon_levels[0] = a;
+        if (n >= 2) target_.icon_levels[1] = b;
+        if (n >= 3) target_.icon_levels[2] = c;
+        break;
+      }
+      case Ignore:
+        ReadIgnoreSensors(value);
+        break;
+    }
+    return;
+  }
+}
+
+void SettingsReader::ReadIgnoreSensors(const char* value) {
+  char kept[SETTINGS_LINE_SIZE];
+  size_t length = 0;
+  for (const char* p = value; *p != '\0' && length < sizeof kept - 1; ++p) {
+    if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n') kept[length++] = *p;
+  }
+  kept[length] = '\0';
+  if (length > IGNORE_SENSORS_SIZE - 1) {
+    // Keep whole labels only: a label cut short could name another sensor.
+    size_t cut = 0;
+    for (size_t i = 0; i <= IGNORE_SENSORS_SIZE - 1; ++i) {
+      if (kept[i] == ',' || kept[i] == '|') cut = i;
+    }
+    kept[cut] = '\0';
+    length = cut;
+  }
+  memcpy(target_.ignore_sensors, kept, length + 1);
+}
+
+void SettingsReader::Finish() {
+  if (steps_ > 0) {
+    target_.level_table[steps_].temp = -1;
+    target_.level_table[steps_].level = 128;
+  }
+}
+
+int ReadSettingsFile(const SettingsTarget& target, FILE* file) {
+  SettingsReader reader(target);
+  char line[SETTINGS_LINE_SIZE];
+  int complete = 1;
+  while (!feof(file)) {
+    line[0] = '\0';
+    char* got = fgets(line, sizeof line, file);
+    if (ferror(file)) {
+      // The end may never come; what the failed read left is not trusted.
+      complete = 0;
+      break;
+    }
+    if (got == NULL) line[0] = '\0';
+    reader.ReadLine(line);
+  }
+  reader.Finish();
+  return complete;
+}
+
+namespace {
+
+// Appends `text` to `buffer`; the buffer is sized so it always fits.
+void Append(char* buffer, size_t size, const char* text) {
+  size_t length = strlen(buffer);
+  snprintf(buffer + length, size - length, "%s", text);
+}
+
+void EchoTable(const LevelStep* table, SettingsEcho echo, void* context) {
+  char line[SETTINGS_LINE_SIZE] = "  等级= ";
+  bool first = true;
+  for (int i = 0; i < LEVEL_TABLE_SIZE && table[i].temp != -1; ++i) {
+    char level[16];
+    if (table[i].level == 128) {
+      snprintf(level, sizeof level, "0x80");
+    } else {
+      snprintf(level, sizeof level, "%d", static_cast<int>(table[i].level));
+    }
+    char entry[64];
+    snprintf(entry, sizeof entry, "%s%d℃ -> %s", first ? "" : ",  ",
+             static_cast<int>(table[i].temp), level);
+    if (!first && strlen(line) + strlen(entry) > ECHO_TABLE_WIDTH) {
+      // The comma says the table goes on; the indent lines up below "等级= ".
+      Append(line, sizeof line, ",");
+      echo(context, line);
+      snprintf(line, sizeof line, "        ");
+      snprintf(entry, sizeof entry, "%d℃ -> %s", static_cast<int>(table[i].temp), level);
+    }
+    Append(line, sizeof line, entry);
+    first = false;
+  }
+  echo(context, line);
+}
+
+}  // namespace
+
+void EchoSettings(const SettingsTarget& target, SettingsEcho echo, void* context) {
+  char line[SETTINGS_LINE_SIZE];
+  echo(context, "当前配置:");
+  snprintf(line, sizeof line, "  激活= %d, 周期= %d, 风扇滴声= %d %d, 最大读取错误= %d",
+           static_cast<int>(*target.active), static_cast<int>(*target.cycle),
+           static_cast<int>(*target.beep_freq), static_cast<int>(*target.beep_duration),
+           static_cast<int>(*target.max_read_errors));
+  echo(context, line);
+  snprintf(line, sizeof line, "  图标等级= %d %d %d, 忽略感应器= %s",
+           static_cast<int>(target.icon_levels[0]), static_cast<int>(target.icon_levels[1]),
+           static_cast<int>(target.icon_levels[2]), target.ignore_sensors);
+  echo(context, line);
+  EchoTable(target.level_table, echo, context);
+  echo(context, "");
+}

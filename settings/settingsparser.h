@@ -1,0 +1,58 @@
+// The settings file reader without the dialog: it sets the fields it is
+// pointed at and hands the echo of the settings in force to a callback.
+// Window-free.
+#ifndef QUORVEL_SETTINGS_SETTINGSPARSER_H
+#define QUORVEL_SETTINGS_SETTINGSPARSER_H
+
+#include <stdint.h>
+#include <stdio.h>
+
+#include "core/levels.h"
+
+enum {
+  SETTINGS_LINE_SIZE = 1024,
+  IGNORE_SENSORS_SIZE = 256,
+  // Longest echo of the level table on one log line, so a line with its
+  // timestamp stays within the log's 255 bytes; more steps continue below.
+  ECHO_TABLE_WIDTH = 200,
+};
+
+struct SettingsTarget {
+  int32_t* active;
+  int32_t* cycle;
+  LevelStep* level_table;  // LEVEL_TABLE_SIZE entries
+  int32_t* beep_freq;
+  int32_t* beep_duration;
+  int32_t* icon_levels;  // three
+  int32_t* minimize_to_tray;
+  int32_t* start_minimized;
+  int32_t* minimize_on_close;
+  int32_t* max_read_errors;
+  char* ignore_sensors;  // IGNORE_SENSORS_SIZE bytes
+};
+
+class SettingsReader {
+ public:
+  explicit SettingsReader(const SettingsTarget& target) : target_(target), steps_(0) {}
+  // One line, or one piece of a line too long for the line buffer.
+  void ReadLine(const char* line);
+  // Ends a table that "level=" lines replaced.
+  void Finish();
+
+ private:
+  void ReadIgnoreSensors(const char* value);
+
+  SettingsTarget target_;
+  int steps_;
+};
+
+// Reads `file` to its end; a read error stops it, keeping what was read.
+// Returns 1 when the end was reached, 0 after a read error.
+int ReadSettingsFile(const SettingsTarget& target, FILE* file);
+
+typedef void (*SettingsEcho)(void* context, const char* text);
+
+// The settings in force as log texts, one call each.
+void EchoSettings(const SettingsTarget& target, SettingsEcho echo, void* context);
+
+#endif

@@ -1,0 +1,100 @@
+#include <windows.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/maindialog.h"
+#include "res/resource.h"
+#include "tests/log/scratch_dir.h"
+
+namespace {
+
+INT_PTR CALLBACK PlainDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+class LoadSettings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dialog.window = CreateDialogParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDD_MAIN), NULL,
+                                       PlainDialog, 0);
+    ASSERT_NE(nullptr, dialog.window);
+  }
+  void TearDown() override {
+    if (dialog.window != NULL) DestroyWindow(dialog.window);
+  }
+  // The logged texts, timestamps taken off.
+  std::vector<std::string> LoggedTexts() {
+    std::string file = ReadWholeFile("quorvel.log");
+    std::vector<std::string> texts;
+    size_t start = 0, end;
+    while ((end = file.find("\r\n", start)) != std::string::npos) {
+      std::string line = file.substr(start, end - start);
+      size_t close = line.find("] ");
+      texts.push_back(line.empty() || close == std::string::npos ? line : line.substr(close + 2));
+      start = end + 2;
+    }
+    char view[8192];
+    GetDlgItemTextA(dialog.window, IDC_LOG, view, sizeof view);
+    EXPECT_EQ(file, view);
+    return texts;
+  }
+
+  ScratchDir scratch;
+  MainDialog dialog;
+};
+
+TEST_F(LoadSettings, AFileSetsTheDialogsFieldsAndIsEchoed) {
+  FILE* ini = fopen("quorvel.ini", "wb");
+  ASSERT_NE(nullptr, ini);
+  fputs(
+      "# example\r\nactive=1\r\ncycle=3\r\nlevel=50 0\r\nlevel=60 3\r\nlevel=70 128\r\n"
+      "fanbeep=0 0\r\niconlevels=55 65 75\r\nMinimizeToSysTray=1\r\nMinimizeOnClose=1\r\n"
+      "StartMinimized=1\r\nMaxReadErrors=4\r\nIgnoreSensors=BAT, PCI\r\n",
+      ini);
+  fclose(ini);
+  dialog.LoadSettings("quorvel.ini");
+
+  EXPECT_EQ(1, dialog.active);
+  EXPECT_EQ(3, dialog.cycle);
+  EXPECT_EQ(0, dialog.beep_freq);
+  EXPECT_EQ(0, dialog.beep_duration);
+  EXPECT_EQ(75, dialog.icon_levels[2]);
+  EXPECT_EQ(1, dialog.minimize_to_tray);
+  EXPECT_EQ(1, dialog.minimize_on_close);
+  EXPECT_EQ(1, dialog.start_minimized);
+  EXPECT_EQ(4, dialog.max_read_errors);
+  EXPECT_STREQ("BAT,PCI", dialog.ignore_sensors);
+  const LevelStep expected[] = {{50, 0}, {60, 3}, {70, 128}, {-1, 128}};
+  EXPECT_EQ(0, memcmp(expected, dialog.level_table, sizeof expected));
+
+  std::vector<std::string> echo = {
+      "当前配置:",
+      "  激活= 1, 周期= 3, 风扇滴声= 0 0, 最大读取错误= 4",
+      "  图标等级= 55 65 75, 忽略感应器= BAT,PCI",
+      "  等级= 50℃ -> 0,  60℃ -> 3,  70℃ -> 0x80",
+      "",
+  };
+  EXPECT_EQ(echo, LoggedTexts());
+}
+
+TEST_F(LoadSettings, AMissingFileKeepsTheDefaultsAndEchoesThem) {
+  dialog.LoadSettings("quorvel.ini");
+  MainDialog fresh;
+  EXPECT_EQ(0, memcmp(fresh.level_table, dialog.level_table, sizeof fresh.level_table));
+  EXPECT_EQ(fresh.active, dialog.active);
+  EXPECT_EQ(fresh.cycle, dialog.cycle);
+  EXPECT_STREQ("", dialog.ignore_sensors);
+  std::vector<std::string> echo = {
+      "当前配置:",
+      "  激活= 0, 周期= 5, 风扇滴声= 440 50, 最大读取错误= 10",
+      "  图标等级= 50 55 60, 忽略感应器= ",
+      "  等级= 50℃ -> 0,  55℃ -> 3,  60℃ -> 5,  65℃ -> 7,  70℃ -> 0x80",
+      "",
+  };
+  EXPECT_EQ(echo, LoggedTexts());
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+// Settings fields as the dialog's constructor leaves them, with the reader
+// pointed at them, and the echo collected as texts.
+#ifndef QUORVEL_TESTS_SETTINGS_SETTINGS_FIELDS_H
+#define QUORVEL_TESTS_SETTINGS_SETTINGS_FIELDS_H
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "settings/settingsparser.h"
+
+struct Fields {
+  int32_t active = 0, cycle = 5, beep_freq = 440, beep_duration = 50;
+  int32_t icon_levels[3] = {50, 55, 60};
+  int32_t minimize_to_tray = 0, start_minimized = 0, minimize_on_close = 0, max_read_errors = 10;
+  LevelStep level_table[LEVEL_TABLE_SIZE];
+  char ignore_sensors[IGNORE_SENSORS_SIZE] = "";
+
+  Fields() { SetDefaultLevelTable(level_table); }
+  SettingsTarget Target() {
+    return SettingsTarget{&active,           &cycle,           level_table,
+                          &beep_freq,        &beep_duration,   icon_levels,
+                          &minimize_to_tray, &start_minimized, &minimize_on_close,
+                          &max_read_errors,  ignore_sensors};
+  }
+  bool operator==(const Fields& o) const {
+    return active == o.active && cycle == o.cycle && beep_freq == o.beep_freq &&
+           beep_duration == o.beep_duration &&
+           memcmp(icon_levels, o.icon_levels, sizeof icon_levels) == 0 &&
+           minimize_to_tray == o.minimize_to_tray && start_minimized == o.start_minimized &&
+           minimize_on_close == o.minimize_on_close && max_read_errors == o.max_read_errors &&
+           memcmp(level_table, o.level_table, sizeof level_table) == 0 &&
+           strcmp(ignore_sensors, o.ignore_sensors) == 0;
+  }
+};
+
+inline void CollectEcho(void* texts, const char* text) {
+  static_cast<std::vector<std::string>*>(texts)->push_back(text);
+}
+
+inline std::vector<std::string> Echo(Fields& fields) {
+  std::vector<std::string> texts;
+  EchoSettings(fields.Target(), CollectEcho, &texts);
+  return texts;
+}
+
+#endif

@@ -1,0 +1,231 @@
+#include "settings/settingsparser.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "settings_fields.h"
+
+namespace {
+
+// Reads `content` as a settings file; returns ReadSettingsFile's result.
+int Read(const std::string& content, Fields& fields) {
+  FILE* file = tmpfile();
+  EXPECT_NE(nullptr, file);
+  if (file == NULL) return -1;
+  fwrite(content.data(), 1, content.size(), file);
+  rewind(file);
+  int result = ReadSettingsFile(fields.Target(), file);
+  fclose(file);
+  return result;
+}
+
+void SetTable(Fields& f, std::vector<LevelStep> steps) {
+  for (size_t i = 0; i < steps.size(); ++i) f.level_table[i] = steps[i];
+}
+
+void SetIgnore(Fields& f, const char* text) {
+  snprintf(f.ignore_sensors, sizeof f.ignore_sensors, "%s", text);
+}
+
+struct Case {
+  const char* file;
+  std::function<void(Fields&)> expect;  // applied to the defaults
+};
+
+TEST(SettingsReader, LinesToFields) {
+  const Case cases[] = {
+      {"", [](Fields&) {}},
+      {"# only\n/ comments\n; here\n\n#active=1\n/cycle=9\n;level=1 1\n", [](Fields&) {}},
+      {"active=1\n", [](Fields& f) { f.active = 1; }},
+      {"active=1 # on\n", [](Fields& f) { f.active = 1; }},
+      {" active=1\nactive =1\nactivex=1\n", [](Fields&) {}},
+      {"ACTIVE=2\nactive=1\nactive=-3\n", [](Fields& f) { f.active = -3; }},
+      {"cycle=0\n", [](Fields& f) { f.cycle = 0; }},
+      {"cycle=abc\n", [](Fields& f) { f.cycle = 0; }},
+      {"cycle=  +12s\n", [](Fields& f) { f.cycle = 12; }},
+      {"fanbeep=1000\n", [](Fields& f) { f.beep_freq = 1000; }},
+      {"fanbeep=0 0\n", [](Fields& f) { f.beep_freq = f.beep_duration = 0; }},
+      {"fanbeep=x 7\n", [](Fields&) {}},
+      {"iconlevels=1 2\n", [](Fields& f) { f.icon_levels[0] = 1, f.icon_levels[1] = 2; }},
+      {"IconLevels=55 65 75\n",
+       [](Fields& f) { f.icon_levels[0] = 55, f.icon_levels[1] = 65, f.icon_levels[2] = 75; }},
+      {"minimizetosystray=1\nStartMinimized=2\nMINIMIZEONCLOSE=3\nMaxReadErrors=4\n",
+       [](Fields& f) {
+         f.minimize_to_tray = 1, f.start_minimized = 2, f.minimize_on_close = 3;
+         f.max_read_errors = 4;
+       }},
+      {"IgnoreSensors=BAT ; battery\n", [](Fields& f) { SetIgnore(f, "BAT;battery"); }},
+      {"ignoresensors= BAT,\tPCI\r\n", [](Fields& f) { SetIgnore(f, "BAT,PCI"); }},
+      {"IgnoreSensors=CPU\nIgnoreSensors=\n", [](Fields&) {}},
+      // The table is replaced from its first entry and ended by (-1, 128).
+      {"level=60 3\n",
+       [](Fields& f) {
+         SetTable(f, {{60, 3}, {-1, 128}});
+       }},
+      {"level=70 0x80\n",
+       [](Fields& f) {
+         SetTable(f, {{70, 0}, {-1, 128}});
+       }},
+      {"LEVEL=50 0\nLevel=70 128\n",
+       [](Fields& f) {
+         SetTable(f, {{50, 0}, {70, 128}, {-1, 128}});
+       }},
+      // Unread numbers keep what the slot held.
+      {"level=52\nlevel=x\n",
+       [](Fields& f) {
+         SetTable(f, {{52, 0}, {55, 3}, {-1, 128}});
+       }},
+      // A sixth line without numbers keeps the constructor's end marker.
+      {"level=1 1\nlevel=2 2\nlevel=3 3\nlevel=4 4\nlevel=5 5\nlevel=\n",
+       [](Fields& f) {
+         SetTable(f, {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {-1, 0}, {-1, 128}});
+       }},
+      {"level =50 0\n level=50 0\n", [](Fields&) {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Fields read, expected;
+    EXPECT_EQ(1, Read(c.file, read));
+    c.expect(expected);
+    EXPECT_TRUE(read == expected);
+  }
+}
+
+TEST(SettingsReader, NoMoreThan31StepsAndTheEndMarkerInsideTheTable) {
+  std::string file;
+  for (int i = 0; i < 40; ++i) file += "level=" + std::to_string(100 + i) + " 1\n";
+  file += "active=1\n";  // lines after the surplus still count
+  Fields f;
+  Read(file, f);
+  for (int i = 0; i < LEVEL_TABLE_SIZE - 1; ++i) EXPECT_EQ(100 + i, f.level_table[i].temp);
+  EXPECT_EQ(-1, f.level_table[31].temp);
+  EXPECT_EQ(128, f.level_table[31].level);
+  EXPECT_EQ(1, f.active);
+}
+
+TEST(SettingsReader, LongIgnoreSensorsKeepsWholeLabelsWithin255) {
+  Fields f;
+  std::string labels;
+  for (int i = 0; i < 60; ++i) labels += "ABCD,";  // 300 characters
+  Read("IgnoreSensors=" + labels + "\n", f);
+  EXPECT_EQ(labels.substr(0, 254), f.ignore_sensors);  // 51 labels, no half one
+
+  std::string exact = std::string(251, 'A') + ",BAT";  // 255: fits whole
+  Read("IgnoreSensors=" + exact + "\n", f);
+  EXPECT_EQ(exact, f.ignore_sensors);
+
+  Read("IgnoreSensors=" + std::string(300, 'A') + "\n", f);  // no whole label fits
+  EXPECT_STREQ("", f.ignore_sensors);
+}
+
+TEST(SettingsReader, ALineLongerThanTheBufferIsReadInPieces) {
+  // 1023 bytes fill the first piece; the rest is a line of its own.
+  Fields f;
+  Read("#" + std::string(1022, 'c') + "active=1\ncycle=7\n", f);
+  EXPECT_EQ(1, f.active);
+  EXPECT_EQ(7, f.cycle);
+
+  Fields g;
+  Read("#" + std::string(1021, 'c') + "active=1\n", g);  // fits one piece
+  EXPECT_EQ(0, g.active);
+}
+
+TEST(SettingsEcho, DefaultsByteForByte) {
+  Fields f;
+  std::vector<std::string> expected = {
+      "当前配置:",
+      "  激活= 0, 周期= 5, 风扇滴声= 440 50, 最大读取错误= 10",
+      "  图标等级= 50 55 60, 忽略感应器= ",
+      "  等级= 50℃ -> 0,  55℃ -> 3,  60℃ -> 5,  65℃ -> 7,  70℃ -> 0x80",
+      "",
+  };
+  EXPECT_EQ(expected, Echo(f));
+  EXPECT_EQ('\xA1', Echo(f)[3][10]);  // the degree sign in code page 936
+  EXPECT_EQ('\xE6', Echo(f)[3][11]);
+}
+
+TEST(SettingsEcho, ReadValuesAndShortTables) {
+  Fields f;
+  Read(
+      "active=1\ncycle=3\nfanbeep=0 0\nMaxReadErrors=2\niconlevels=1 2 3\n"
+      "IgnoreSensors=BAT,PCI\nlevel=60 3\n",
+      f);
+  std::vector<std::string> echo = Echo(f);
+  ASSERT_EQ(5u, echo.size());
+  EXPECT_EQ("  激活= 1, 周期= 3, 风扇滴声= 0 0, 最大读取错误= 2", echo[1]);
+  EXPECT_EQ("  图标等级= 1 2 3, 忽略感应器= BAT,PCI", echo[2]);
+  EXPECT_EQ("  等级= 60℃ -> 3", echo[3]);
+
+  f.level_table[0].temp = -1;
+  EXPECT_EQ("  等级= ", Echo(f)[3]);
+}
+
+TEST(SettingsEcho, ALongTableContinuesOnFurtherLinesWithEveryStep) {
+  Fields f;
+  std::string file, whole = "  等级= ";
+  for (int i = 0; i < 31; ++i) {
+    file += "level=" + std::to_string(-100000 - i) + " 128\n";
+    whole += (i ? ",  " : "") + std::to_string(-100000 - i) + "℃ -> 0x80";
+  }
+  Read(file, f);
+  std::vector<std::string> echo = Echo(f);
+  ASSERT_GT(echo.size(), 6u);
+  EXPECT_EQ("当前配置:", echo[0]);
+  EXPECT_EQ("", echo.back());
+  // The table lines, joined again, are the one long line.
+  std::string joined;
+  for (size_t i = 3; i + 1 < echo.size(); ++i) {
+    const std::string& line = echo[i];
+    EXPECT_LE(line.size(), static_cast<size_t>(ECHO_TABLE_WIDTH + 1)) << line;
+    if (i > 3) {
+      ASSERT_EQ(0, line.compare(0, 8, "        ")) << line;
+      ASSERT_EQ(',', joined.back());
+      joined += "  " + line.substr(8);
+    } else {
+      joined = line;
+    }
+  }
+  EXPECT_EQ(whole, joined);
+}
+
+#if defined(__GLIBC__)
+// A stream that gives `data` and then fails every read.
+ssize_t ReadThenFail(void* cookie, char* buffer, size_t size) {
+  std::string* data = static_cast<std::string*>(cookie);
+  if (data->empty()) return -1;
+  size_t n = std::min(size, data->size());
+  memcpy(buffer, data->data(), n);
+  data->erase(0, n);
+  return n;
+}
+
+TEST(SettingsReader, AReadErrorStopsAndKeepsWhatWasRead) {
+  std::string data = "active=1\nlevel=60 3\ncycle=7";
+  cookie_io_functions_t io = {ReadThenFail, NULL, NULL, NULL};
+  FILE* file = fopencookie(&data, "r", io);
+  ASSERT_NE(nullptr, file);
+  Fields f, expected;
+  EXPECT_EQ(0, ReadSettingsFile(f.Target(), file));
+  fclose(file);
+  expected.active = 1;
+  SetTable(expected, {{60, 3}, {-1, 128}});
+  EXPECT_TRUE(f == expected);  // the piece cut by the error is dropped
+
+  // A directory opens for reading here, but every read fails.
+  FILE* dir = fopen("/", "r");
+  ASSERT_NE(nullptr, dir);
+  Fields g;
+  EXPECT_EQ(0, ReadSettingsFile(g.Target(), dir));
+  fclose(dir);
+  EXPECT_TRUE(g == Fields());
+}
+#endif
+
+}  // namespace
