@@ -1,0 +1,90 @@
+// A drop-in port-driver DLL whose ports 0x62/0x66 lead to the simulated EC.
+// Its state lives in the control channel named in simec.ini beside the DLL,
+// so another process can watch and steer the EC while a program uses it.
+#include <windows.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "sim/simchannel.h"
+
+namespace {
+
+HMODULE self;
+SimChannel channel;  // open from InitializeWinIo to ShutdownWinIo
+SimEcState fresh;    // the start state, should this process make the channel
+
+// The settings file beside this DLL; none is the same as an empty one.
+void ReadSettings(char* text, size_t size) {
+  text[0] = '\0';
+  char path[MAX_PATH];
+  DWORD n = GetModuleFileNameA(self, path, sizeof path);
+  if (n == 0 || n >= sizeof path) return;
+  char* slash = strrchr(path, '\\');
+  if (!slash || (size_t)(slash - path) + sizeof "\\simec.ini" > sizeof path) return;
+  memcpy(slash, "\\simec.ini", sizeof "\\simec.ini");
+  FILE* f = fopen(path, "rb");
+  if (!f) return;
+  size_t got = fread(text, 1, size - 1, f);
+  text[got] = '\0';
+  fclose(f);
+}
+
+}  // namespace
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) {
+    self = instance;
+    DisableThreadLibraryCalls(instance);
+  }
+  return TRUE;
+}
+
+extern "C" __declspec(dllexport) uint32_t __stdcall InitializeWinIo(void) {
+  if (!channel.state) {
+    static char text[16384];
+    ReadSettings(text, sizeof text);
+    SimInit(fresh);
+    SimLoadSettings(fresh, text);
+    SimRestart(fresh);
+    if (!SimChannelOpen(channel, fresh.channel, SIM_OPEN_OR_CREATE, &fresh, nullptr)) return 0;
+  }
+  if (!SimChannelLock(channel)) return 0;
+  SimEcState& s = *channel.state;
+  s.counters.init_calls++;
+  bool fail = s.fault[FAULT_INIT_FAIL] != 0;
+  if (!fail) s.driver_open = 1;
+  SimChannelUnlock(channel);
+  if (fail) {
+    SimChannelClose(channel);
+    return 0;
+  }
+  return 1;
+}
+
+extern "C" __declspec(dllexport) uint32_t __stdcall ShutdownWinIo(void) {
+  if (!channel.state) return 0;
+  if (SimChannelLock(channel)) {
+    channel.state->driver_open = 0;
+    channel.state->counters.shutdown_calls++;
+    SimChannelUnlock(channel);
+  }
+  SimChannelClose(channel);
+  return 1;
+}
+
+extern "C" __declspec(dllexport) uint32_t
+    __stdcall GetPortVal(uint16_t port, uint32_t* value, uint8_t size) {
+  if (!channel.state || !SimChannelLock(channel)) return 0;
+  uint32_t r = channel.state->driver_open ? SimPortGet(*channel.state, port, value, size) : 0;
+  SimChannelUnlock(channel);
+  return r;
+}
+
+extern "C" __declspec(dllexport) uint32_t
+    __stdcall SetPortVal(uint16_t port, uint32_t value, uint8_t size) {
+  if (!channel.state || !SimChannelLock(channel)) return 0;
+  uint32_t r = channel.state->driver_open ? SimPortSet(*channel.state, port, value, size) : 0;
+  SimChannelUnlock(channel);
+  return r;
+}
