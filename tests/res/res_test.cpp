@@ -38,8 +38,8 @@ const Control kControls[] = {
     {IDC_MODE_BIOS, "Button", kRadio, "BIOS (Thinkpad 控制器)", 55, 58, 121, 10},
     {IDC_MODE_SMART, "Button", kRadio, "智能控制 (风扇控制配置)  ", 55, 72, 116, 10},
     {IDC_MODE_MANUAL, "Button", kRadio, "手动", 55, 85, 45, 10},
-    {IDC_MANUAL_LEVEL, "Edit", ES_NUMBER | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, "", 106, 84,
-     25, 14},
+    {IDC_MANUAL_LEVEL, "Edit", ES_NUMBER | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, "", 106, 84, 25,
+     14},
     {-1, "Static", kLabel, "(0-7)", 135, 87, 30, 8},
     {-1, "Static", kLabel, "风扇转速:", 107, 40, 38, 8},
     {IDC_FAN_SPEED, "Edit", kRo | ES_RIGHT, "", 147, 39, 43, 13},
@@ -167,8 +167,10 @@ TEST(TrayMenu, PlainListOfFiveItems) {
     const char* text;
   };
   const Item items[] = {
-      {IDM_MODE_BIOS, MFT_STRING, "BIOS 模式"},   {IDM_MODE_SMART, MFT_STRING, "智能模式"},
-      {0, MFT_SEPARATOR, ""},                     {IDM_SHOW_WINDOW, MFT_STRING, "显示窗口"},
+      {IDM_MODE_BIOS, MFT_STRING, "BIOS 模式"},
+      {IDM_MODE_SMART, MFT_STRING, "智能模式"},
+      {0, MFT_SEPARATOR, ""},
+      {IDM_SHOW_WINDOW, MFT_STRING, "显示窗口"},
       {IDM_EXIT, MFT_STRING, "结束程序"},
   };
   HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_TRAY_MENU));
@@ -315,10 +317,9 @@ TEST(Manifest, AsksForCommonControls6) {
   const char* data = static_cast<const char*>(LockResource(LoadResource(self, res)));
   ASSERT_NE(nullptr, data);
   std::string xml(data, SizeofResource(self, res));
-  for (const char* part :
-       {"name=\"Microsoft.Windows.Common-Controls\"", "version=\"6.0.0.0\"",
-        "processorArchitecture=\"X86\"", "publicKeyToken=\"6595b64144ccf1df\"", "language=\"*\"",
-        "type=\"win32\""}) {
+  for (const char* part : {"name=\"Microsoft.Windows.Common-Controls\"", "version=\"6.0.0.0\"",
+                           "processorArchitecture=\"X86\"", "publicKeyToken=\"6595b64144ccf1df\"",
+                           "language=\"*\"", "type=\"win32\""}) {
     EXPECT_NE(std::string::npos, xml.find(part)) << part;
   }
   // The process was started with it: the common controls come from the
