@@ -123,6 +123,25 @@ TEST_F(EventLog, ALongTextStillGivesAWholeLineInTheFile) {
   EXPECT_EQ(file, ViewText());
 }
 
+TEST_F(EventLog, LongLinesKeepTheViewWithinItsBufferAndTheNewestLinesWhole) {
+  char text[256];
+  for (int i = 0; i < 60; ++i) {
+    snprintf(text, sizeof text, "%03d %s", i, std::string(200, 'a' + i % 26).c_str());
+    dialog.AppendLog(text);
+  }
+  std::string view = ViewText();
+  EXPECT_LE(view.size(), 8191u);
+  EXPECT_GT(view.size(), 8191u - 260);
+  std::vector<std::string> shown = Lines(view);
+  std::vector<std::string> file = Lines(ReadWholeFile("quorvel.log"));
+  ASSERT_EQ(60u, file.size());
+  ASSERT_LT(shown.size(), 60u);
+  // The view is the tail of the file, line for line.
+  for (size_t i = 0; i < shown.size(); ++i) {
+    EXPECT_EQ(file[file.size() - shown.size() + i], shown[i]);
+  }
+}
+
 TEST_F(EventLog, ChineseTextsPassUnchanged) {
   dialog.AppendLog("当前配置:");
   std::vector<std::string> lines = Lines(ReadWholeFile("quorvel.log"));
