@@ -1,0 +1,77 @@
+#include "tests/ui/shell_recorder.h"
+
+#include <string.h>
+
+#include "core/maindialog.h"
+
+std::vector<BYTE> IconPixels(HICON icon) {
+  std::vector<BYTE> pixels;
+  ICONINFO info;
+  if (!icon || !GetIconInfo(icon, &info)) return pixels;
+  if (info.hbmColor) {
+    BITMAPINFO format = {};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = 16;
+    format.bmiHeader.biHeight = 16;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    pixels.resize(16 * 16 * 4);
+    HDC screen = GetDC(NULL);
+    if (GetDIBits(screen, info.hbmColor, 0, 16, pixels.data(), &format, DIB_RGB_COLORS) != 16)
+      pixels.assign(1, 0);  // alive, but unreadable: still not "none"
+    ReleaseDC(NULL, screen);
+    DeleteObject(info.hbmColor);
+  } else {
+    pixels.assign(1, 0);
+  }
+  DeleteObject(info.hbmMask);
+  return pixels;
+}
+
+std::vector<BYTE> ResourcePixels(int number) {
+  HICON icon = (HICON)LoadImageA(app_instance, MAKEINTRESOURCEA(number), IMAGE_ICON, 16, 16,
+                                 LR_DEFAULTCOLOR);
+  std::vector<BYTE> pixels = IconPixels(icon);
+  if (icon) DestroyIcon(icon);
+  return pixels;
+}
+
+bool IconAlive(HICON icon) { return !IconPixels(icon).empty(); }
+
+namespace shell_recorder {
+
+std::vector<ShellCall> calls;
+int refuse[3];
+bool pass_on;
+std::function<void(const ShellCall&)> during_call;
+
+void Reset() {
+  calls.clear();
+  memset(refuse, 0, sizeof refuse);
+  pass_on = false;
+  during_call = nullptr;
+}
+
+BOOL WINAPI Record(DWORD message, PNOTIFYICONDATAA data) {
+  ShellCall c;
+  c.message = message;
+  c.size = data->cbSize;
+  c.flags = data->uFlags;
+  c.callback = data->uCallbackMessage;
+  c.window = data->hWnd;
+  c.id = data->uID;
+  c.tip.assign(data->szTip, strnlen(data->szTip, sizeof data->szTip));
+  c.icon = data->hIcon;
+  c.pixels = IconPixels(data->hIcon);
+  if (message <= NIM_DELETE && refuse[message] > 0) {
+    refuse[message]--;
+    c.result = FALSE;
+  } else {
+    c.result = pass_on ? Shell_NotifyIconA(message, data) : TRUE;
+  }
+  calls.push_back(c);
+  if (during_call) during_call(c);
+  return c.result;
+}
+
+}  // namespace shell_recorder

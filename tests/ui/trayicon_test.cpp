@@ -1,0 +1,261 @@
+// The tray icon through a recorded shell: what each call carries, the
+// re-add when the shell forgot the icon, and no icon handle left behind.
+#include "ui/trayicon.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/maindialog.h"
+#include "res/resource.h"
+#include "tests/ui/shell_recorder.h"
+
+namespace {
+
+using shell_recorder::calls;
+
+const UINT kAddFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+
+class TrayIconTest : public testing::Test {
+ protected:
+  HWND window = NULL;
+
+  void SetUp() override {
+    app_instance = GetModuleHandleA(NULL);
+    shell_recorder::Reset();
+    shell_notify_icon = shell_recorder::Record;
+    window = CreateWindowA("STATIC", "tray owner", WS_POPUP, 0, 0, 10, 10, NULL, NULL,
+                           app_instance, NULL);
+    ASSERT_TRUE(window != NULL);
+  }
+
+  void TearDown() override {
+    shell_notify_icon = Shell_NotifyIconA;
+    shell_recorder::Reset();
+    DestroyWindow(window);
+  }
+
+  // Every picture handed to the shell so far must be gone again; then the
+  // record starts afresh (handle values may be reused later).
+  void ExpectPicturesFreedAndClear() {
+    for (const ShellCall& c : calls) {
+      if (c.icon) {
+        EXPECT_FALSE(IconAlive(c.icon)) << "icon handed with message " << c.message;
+      }
+    }
+    calls.clear();
+  }
+
+  void ExpectAdd(const ShellCall& c, const std::string& tip, int picture) {
+    EXPECT_EQ((DWORD)NIM_ADD, c.message);
+    EXPECT_EQ(488u, c.size);
+    EXPECT_EQ(window, c.window);
+    EXPECT_EQ(10u, c.id);
+    EXPECT_EQ((UINT)WMU_TRAY, c.callback);
+    EXPECT_EQ(tip, c.tip);
+    EXPECT_FALSE(c.pixels.empty()) << "no live picture";
+    EXPECT_EQ(ResourcePixels(picture), c.pixels) << "not the picture of icon " << picture;
+  }
+
+  void ExpectChange(const ShellCall& c, DWORD message, UINT flags) {
+    EXPECT_EQ(message, c.message);
+    EXPECT_EQ(88u, c.size);
+    EXPECT_EQ(flags, c.flags);
+    EXPECT_EQ(window, c.window);
+    EXPECT_EQ(10u, c.id);
+  }
+};
+
+TEST_F(TrayIconTest, CreationAddsPictureTenWithTipAndCallback) {
+  TrayIcon tray(window, TRAY_ICON_ID, "Thinkpad Quorvel");
+  ASSERT_EQ(1u, calls.size());
+  ExpectAdd(calls[0], "Thinkpad Quorvel", IDI_TRAY_BIOS);
+  EXPECT_EQ(kAddFlags, calls[0].flags);
+  EXPECT_NE(0, tray.added);
+  EXPECT_EQ(window, tray.window);
+  EXPECT_EQ(10u, tray.icon_id);
+  EXPECT_EQ(10, tray.icon_resource);
+  EXPECT_STREQ("Thinkpad Quorvel", tray.tip);
+  EXPECT_EQ(0, tray.readding);
+  ExpectPicturesFreedAndClear();
+}
+
+TEST_F(TrayIconTest, EmptyTipAtCreationIsNotSent) {
+  const char* tips[] = {NULL, ""};
+  for (const char* tip : tips) {
+    SCOPED_TRACE(tip ? "empty tip" : "no tip");
+    calls.clear();  // the delete of the round before
+    TrayIcon tray(window, TRAY_ICON_ID, tip);
+    ASSERT_EQ(1u, calls.size());
+    ExpectAdd(calls[0], "", IDI_TRAY_BIOS);
+    EXPECT_EQ((UINT)(NIF_MESSAGE | NIF_ICON), calls[0].flags);
+    EXPECT_STREQ("", tray.tip);
+    ExpectPicturesFreedAndClear();
+  }
+}
+
+TEST_F(TrayIconTest, RefusedAddIsTriedExactlyOnceMore) {
+  struct {
+    int refusals;
+    bool added;
+  } cases[] = {{1, true}, {2, false}, {3, false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.refusals);
+    calls.clear();
+    shell_recorder::refuse[NIM_ADD] = k.refusals;
+    TrayIcon tray(window, TRAY_ICON_ID, "Thinkpad Quorvel");
+    EXPECT_EQ(k.added, tray.added != 0);
+    ASSERT_EQ(2u, calls.size());
+    for (const ShellCall& c : calls) {
+      ExpectAdd(c, "Thinkpad Quorvel", IDI_TRAY_BIOS);
+      EXPECT_EQ(kAddFlags, c.flags);
+    }
+    ExpectPicturesFreedAndClear();
+    shell_recorder::refuse[NIM_ADD] = 0;
+  }
+}
+
+TEST_F(TrayIconTest, DestructionDeletesTheIcon) {
+  {
+    TrayIcon tray(window, TRAY_ICON_ID, "Thinkpad Quorvel");
+    calls.clear();
+  }
+  ASSERT_EQ(1u, calls.size());
+  ExpectChange(calls[0], NIM_DELETE, 0);
+  EXPECT_TRUE(calls[0].icon == NULL);
+}
+
+TEST_F(TrayIconTest, RemoveClearsOrKeepsTheFields) {
+  TrayIcon tray(window, TRAY_ICON_ID, "Thinkpad Quorvel");
+  tray.Remove(1);
+  EXPECT_EQ(window, tray.window);
+  EXPECT_EQ(10u, tray.icon_id);
+  EXPECT_EQ(10, tray.icon_resource);
+  EXPECT_STREQ("Thinkpad Quorvel", tray.tip);
+  tray.Remove(0);
+  ASSERT_EQ(3u, calls.size());
+  ExpectChange(calls[1], NIM_DELETE, 0);
+  ExpectChange(calls[2], NIM_DELETE, 0);
+  EXPECT_TRUE(tray.window == NULL);
+  EXPECT_EQ(0u, tray.icon_id);
+  EXPECT_EQ(0, tray.icon_resource);
+  EXPECT_STREQ("", tray.tip);
+  EXPECT_NE(0, tray.added) << "the result of the last add stays";
+}
+
+TEST_F(TrayIconTest, UnchangedTipSendsNothing) {
+  TrayIcon tray(window, TRAY_ICON_ID, "Thinkpad Quorvel");
+  calls.clear();
+  EXPECT_EQ(0, tray.SetTip("Thinkpad Quorvel"));
+  EXPECT_TRUE(calls.empty());
+  EXPECT_NE(0, tray.SetTip("58℃ 智能"));
+  EXPECT_EQ(1u, calls.size());
+  EXPECT_EQ(0, tray.SetTip("58℃ 智能"));
+  EXPECT_EQ(1u, calls.size());
+}
+
+TEST_F(TrayIconTest, ShellGetsAtMost62CharactersOfTheTip) {
+  TrayIcon tray(window, TRAY_ICON_ID, "Thinkpad Quorvel");
+  calls.clear();
+  const std::string seventy(70, 'x');
+  EXPECT_NE(0, tray.SetTip(seventy.c_str()));
+  EXPECT_EQ(seventy, tray.tip);
+  ASSERT_EQ(1u, calls.size());
+  ExpectChange(calls[0], NIM_MODIFY, NIF_TIP);
+  EXPECT_EQ(seventy.substr(0, 62), calls[0].tip);
+  EXPECT_TRUE(calls[0].icon == NULL);
+}
+
+TEST_F(TrayIconTest, OverlongTipIsCutTo255AndNotResent) {
+  TrayIcon tray(window, TRAY_ICON_ID, "Thinkpad Quorvel");
+  calls.clear();
+  const std::string overlong(400, 'y');
+  EXPECT_NE(0, tray.SetTip(overlong.c_str()));
+  EXPECT_EQ(overlong.substr(0, 255), tray.tip);
+  EXPECT_EQ(0, tray.SetTip(overlong.c_str()));
+  EXPECT_EQ(1u, calls.size());
+}
+
+TEST_F(TrayIconTest, SetIconSendsThePictureAlone) {
+  TrayIcon tray(window, TRAY_ICON_ID, "Thinkpad Quorvel");
+  calls.clear();
+  // The same number again is still sent: avoiding repeats is the caller's.
+  const int numbers[] = {IDI_TRAY_LEVEL1, IDI_TRAY_LEVEL1, IDI_TRAY_LEVEL3};
+  for (int number : numbers) {
+    SCOPED_TRACE(number);
+    EXPECT_NE(0, tray.SetIcon(number));
+    EXPECT_EQ(number, tray.icon_resource);
+    ASSERT_EQ(1u, calls.size());
+    ExpectChange(calls[0], NIM_MODIFY, NIF_ICON);
+    EXPECT_EQ(ResourcePixels(number), calls[0].pixels);
+    EXPECT_FALSE(calls[0].pixels.empty());
+    ExpectPicturesFreedAndClear();
+  }
+}
+
+TEST_F(TrayIconTest, MissingPictureStillSendsTheChange) {
+  TrayIcon tray(window, TRAY_ICON_ID, "Thinkpad Quorvel");
+  calls.clear();
+  EXPECT_NE(0, tray.SetIcon(4242));
+  ASSERT_EQ(1u, calls.size());
+  ExpectChange(calls[0], NIM_MODIFY, NIF_ICON);
+  EXPECT_TRUE(calls[0].icon == NULL);
+}
+
+TEST_F(TrayIconTest, RefusedIconChangeAddsTheIconAgainWithTheNewPicture) {
+  TrayIcon tray(window, TRAY_ICON_ID, "Thinkpad Quorvel");
+  calls.clear();
+  shell_recorder::refuse[NIM_MODIFY] = 1;
+  EXPECT_EQ(0, tray.SetIcon(IDI_TRAY_LEVEL2));
+  ASSERT_EQ(3u, calls.size());
+  ExpectChange(calls[0], NIM_MODIFY, NIF_ICON);
+  ExpectChange(calls[1], NIM_DELETE, 0);
+  ExpectAdd(calls[2], "Thinkpad Quorvel", IDI_TRAY_LEVEL2);
+  EXPECT_EQ(kAddFlags, calls[2].flags);
+  EXPECT_EQ(IDI_TRAY_LEVEL2, tray.icon_resource);
+  EXPECT_NE(0, tray.added);
+  ExpectPicturesFreedAndClear();
+}
+
+TEST_F(TrayIconTest, RefusedTipChangeAddsTheIconAgainWithTheNewTip) {
+  TrayIcon tray(window, TRAY_ICON_ID, "Thinkpad Quorvel");
+  EXPECT_NE(0, tray.SetIcon(IDI_TRAY_LEVEL1));
+  calls.clear();
+  shell_recorder::refuse[NIM_MODIFY] = 1;
+  const std::string seventy(70, 'z');
+  EXPECT_EQ(0, tray.SetTip(seventy.c_str()));
+  ASSERT_EQ(3u, calls.size());
+  ExpectChange(calls[0], NIM_MODIFY, NIF_TIP);
+  ExpectChange(calls[1], NIM_DELETE, 0);
+  ExpectAdd(calls[2], seventy.substr(0, 62), IDI_TRAY_LEVEL1);
+  EXPECT_EQ(seventy, tray.tip);
+  EXPECT_EQ(0, tray.readding);
+  ExpectPicturesFreedAndClear();
+}
+
+TEST_F(TrayIconTest, TipChangeDuringATipReAddDoesNotReAddAgain) {
+  TrayIcon tray(window, TRAY_ICON_ID, "Thinkpad Quorvel");
+  calls.clear();
+  shell_recorder::refuse[NIM_MODIFY] = 2;
+  int readding_seen = -1, inner_result = -1;
+  // A tip change that reaches the icon while its re-add is under way.
+  shell_recorder::during_call = [&](const ShellCall& c) {
+    if (c.message != NIM_DELETE || readding_seen != -1) return;
+    readding_seen = tray.readding;
+    inner_result = tray.SetTip("inner");
+  };
+  EXPECT_EQ(0, tray.SetTip("outer"));
+  EXPECT_EQ(1, readding_seen);
+  EXPECT_EQ(0, inner_result);
+  EXPECT_EQ(0, tray.readding);
+  ASSERT_EQ(4u, calls.size());
+  ExpectChange(calls[0], NIM_MODIFY, NIF_TIP);
+  EXPECT_EQ("outer", calls[0].tip);
+  ExpectChange(calls[1], NIM_DELETE, 0);
+  ExpectChange(calls[2], NIM_MODIFY, NIF_TIP);
+  EXPECT_EQ("inner", calls[2].tip);
+  ExpectAdd(calls[3], "inner", IDI_TRAY_BIOS);
+  ExpectPicturesFreedAndClear();
+}
+
+}  // namespace
