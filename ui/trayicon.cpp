@@ -44,7 +44,10 @@ void CopyTip(char* destination, const char* text) {
 }  // namespace
 
 TrayIcon::TrayIcon(HWND window_, UINT identifier, const char* tip_)
-    : added(0), window(window_), icon_id(identifier), icon_resource((int32_t)identifier),
+    : added(0),
+      window(window_),
+      icon_id(identifier),
+      icon_resource((int32_t)identifier),
       readding(0) {
   CopyTip(tip, tip_);
   Add();

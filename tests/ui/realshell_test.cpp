@@ -24,8 +24,8 @@ bool ShellKnows(HWND window) {
 
 TEST(RealShell, IconComesBackAfterTheShellDroppedItAndGoesAtTheEnd) {
   app_instance = GetModuleHandleA(NULL);
-  HWND window = CreateWindowA("STATIC", "tray owner", WS_POPUP, 0, 0, 10, 10, NULL, NULL,
-                              app_instance, NULL);
+  HWND window =
+      CreateWindowA("STATIC", "tray owner", WS_POPUP, 0, 0, 10, 10, NULL, NULL, app_instance, NULL);
   ASSERT_TRUE(window != NULL);
   if (!FindWindowA("Shell_TrayWnd", NULL)) {
     DestroyWindow(window);

@@ -24,8 +24,8 @@ class TrayIconTest : public testing::Test {
     app_instance = GetModuleHandleA(NULL);
     shell_recorder::Reset();
     shell_notify_icon = shell_recorder::Record;
-    window = CreateWindowA("STATIC", "tray owner", WS_POPUP, 0, 0, 10, 10, NULL, NULL,
-                           app_instance, NULL);
+    window = CreateWindowA("STATIC", "tray owner", WS_POPUP, 0, 0, 10, 10, NULL, NULL, app_instance,
+                           NULL);
     ASSERT_TRUE(window != NULL);
   }
 
