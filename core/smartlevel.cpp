@@ -1,7 +1,6 @@
 #include "core/smartlevel.h"
 
-int ChooseSmartLevel(const LevelStep* table, int max_temp, uint8_t fan_control,
-                     int previous_mode) {
+int ChooseSmartLevel(const LevelStep* table, int max_temp, uint8_t fan_control, int previous_mode) {
   int current = fan_control;
   int candidate = -1;
   // The EC firmware regulates and the last sample was in BIOS mode: smart

@@ -10,7 +10,6 @@
 // LEVEL_TABLE_SIZE entries; the walk stops at the first temp of -1 or at the
 // last entry, whichever comes first. A table level of -1 reached by the
 // downward pass also means none.
-int ChooseSmartLevel(const LevelStep* table, int max_temp, uint8_t fan_control,
-                     int previous_mode);
+int ChooseSmartLevel(const LevelStep* table, int max_temp, uint8_t fan_control, int previous_mode);
 
 #endif

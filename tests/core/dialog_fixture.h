@@ -63,12 +63,16 @@ class DialogTest : public testing::Test {
     while ((end = view.find("\r\n", start)) != std::string::npos) {
       std::string line = view.substr(start, end - start);
       size_t cut = line.find("] ");
-      lines.push_back(line.empty() || line[0] != '[' || cut == std::string::npos
-                          ? line
-                          : line.substr(cut + 2));
+      lines.push_back(
+          line.empty() || line[0] != '[' || cut == std::string::npos ? line : line.substr(cut + 2));
       start = end + 2;
     }
     return lines;
+  }
+
+  std::string LastLog() {
+    std::vector<std::string> lines = LogTexts();
+    return lines.empty() ? "(no log line)" : lines.back();
   }
 };
 

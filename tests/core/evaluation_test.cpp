@@ -33,8 +33,7 @@ class ProcessSampleTest : public DialogTest {
 };
 
 TEST_F(ProcessSampleTest, ShowsEveryTextOnEveryCall) {
-  const int controls[] = {IDC_FAN_STATE, IDC_FAN_SPEED, IDC_MAX_TEMP, IDC_TEMPERATURES,
-                          IDC_STATUS};
+  const int controls[] = {IDC_FAN_STATE, IDC_FAN_SPEED, IDC_MAX_TEMP, IDC_TEMPERATURES, IDC_STATUS};
   for (int id : controls) SetDlgItemTextA(dialog.window, id, "stale");
   dialog.state.fan_rpm_low = 0x10;
   dialog.state.fan_rpm_high = 0x0E;
@@ -65,7 +64,7 @@ TEST_F(ProcessSampleTest, BiosModeHandsBackUnlessExactly0x80) {
   EXPECT_STREQ("50℃ 默认风扇", dialog.short_status);
   Sample(ModeBios, 0x81, 50);
   EXPECT_EQ((Texts{"w2f=80", "r2f"}), ec.transactions);
-  EXPECT_EQ("模式切换: 设置风扇控制到 0x80, 结果: OK", LogTexts().back());
+  EXPECT_EQ("模式切换: 设置风扇控制到 0x80, 结果: OK", LastLog());
   EXPECT_EQ(ModeBios, dialog.previous_mode);
   EXPECT_EQ(1, TakeReads());
 }
@@ -74,7 +73,7 @@ TEST_F(ProcessSampleTest, SmartModeTakesOverThenKeepsItsHysteresis) {
   dialog.previous_mode = ModeBios;
   Sample(ModeSmart, 0x80, 57);
   EXPECT_EQ((Texts{"w2f=03", "r2f"}), ec.transactions);
-  EXPECT_EQ("智能: 设置风扇控制到 0x03, 结果: OK", LogTexts().back());
+  EXPECT_EQ("智能: 设置风扇控制到 0x03, 结果: OK", LastLog());
   EXPECT_EQ(ModeSmart, dialog.previous_mode);
 
   // No longer a take-over: 0x80 at 57 now only falls to the first threshold
@@ -99,9 +98,8 @@ TEST_F(ProcessSampleTest, ManualTexts) {
     const char* typed;
     const char* expected;  // the write, or "" for none
   } cases[] = {
-      {"7abc", "w2f=07"}, {"007", "w2f=07"}, {"0", "w2f=00"}, {"256", ""},
-      {"-1", ""},         {" 7", ""},        {"3", ""},       {"99999999999", ""},
-      {"", ""},
+      {"7abc", "w2f=07"}, {"007", "w2f=07"}, {"0", "w2f=00"},     {"256", ""}, {"-1", ""},
+      {" 7", ""},         {"3", ""},         {"99999999999", ""}, {"", ""},
   };
   for (const Case& c : cases) {
     SetDlgItemTextA(dialog.window, IDC_MANUAL_LEVEL, c.typed);

@@ -11,8 +11,8 @@ const char kHead[] = "关闭时: 设置风扇控制到 0x80, 结果: ";
 const char kIgnored[] = "命令已忽略 (被动模式)";
 const char kFailed[] = "无法设定风扇状态!!!!";
 const Texts kAnnounce = {"beep 440/50"};
-const Texts kAlarmed = {"beep 440/50", "beep 880/300", "sleep 200", "beep 880/300",
-                        "sleep 200",   "beep 880/300"};
+const Texts kAlarmed = {"beep 440/50",  "beep 880/300", "sleep 200",
+                        "beep 880/300", "sleep 200",    "beep 880/300"};
 
 enum Operation { Passive, Locked, Active };
 enum ReadBack { Equal, Different, ReadFails };
@@ -28,24 +28,19 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {Passive, Equal, 0, 0, kIgnored, 0, 0},
-    {Passive, Equal, 1, 0, kIgnored, 0, 0},
-    {Locked, Equal, 0, 0, kIgnored, 1, 0},
-    {Locked, Equal, 1, 0, kIgnored, 1, 0},
-    {Active, Equal, 0, 1, "OK", 0, 1},
-    {Active, Equal, 1, 1, "OK", 1, 0},
-    {Active, Different, 0, 0, kFailed, 0, 1},
-    {Active, Different, 1, 0, kFailed, 0, 0},
-    {Active, ReadFails, 0, 0, kFailed, 0, 1},
-    {Active, ReadFails, 1, 0, kFailed, 0, 0},
+    {Passive, Equal, 0, 0, kIgnored, 0, 0},   {Passive, Equal, 1, 0, kIgnored, 0, 0},
+    {Locked, Equal, 0, 0, kIgnored, 1, 0},    {Locked, Equal, 1, 0, kIgnored, 1, 0},
+    {Active, Equal, 0, 1, "OK", 0, 1},        {Active, Equal, 1, 1, "OK", 1, 0},
+    {Active, Different, 0, 0, kFailed, 0, 1}, {Active, Different, 1, 0, kFailed, 0, 0},
+    {Active, ReadFails, 0, 0, kFailed, 0, 1}, {Active, ReadFails, 1, 0, kFailed, 0, 0},
 };
 
 class CommandFanTest : public DialogTest {};
 
 TEST_F(CommandFanTest, OutcomeTable) {
   for (const Case& c : kCases) {
-    SCOPED_TRACE(testing::Message() << "operation " << c.operation << ", read-back "
-                                    << c.read_back << ", final " << c.final_command);
+    SCOPED_TRACE(testing::Message() << "operation " << c.operation << ", read-back " << c.read_back
+                                    << ", final " << c.final_command);
     dialog.active = c.operation == Passive ? 0 : 1;
     dialog.fan_locked = c.operation == Locked ? 1 : 0;
     dialog.state.fan_control = 0x03;  // the last sample
@@ -60,7 +55,7 @@ TEST_F(CommandFanTest, OutcomeTable) {
     std::string message = std::string(kHead) + c.outcome;
     std::string last = Text(IDC_LAST_COMMAND);
     EXPECT_EQ(message + "   (", last.substr(0, message.size() + 4));
-    EXPECT_EQ(')', last.back());
+    EXPECT_EQ(")", last.substr(last.empty() ? 0 : last.size() - 1));
     Texts log = LogTexts();
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ((Texts{dialog.status_line, message}), Texts(log.end() - 2, log.end()));
@@ -100,7 +95,7 @@ TEST_F(CommandFanTest, FailedExitLeavesRegulationRunning) {
   ec.Forget();
   EXPECT_EQ(0, dialog.CommandFan("Manual", 0x05, 0));
   EXPECT_EQ(0, ec.port_calls);
-  EXPECT_EQ(std::string("Manual: 设置风扇控制到 0x05, 结果: ") + kIgnored, LogTexts().back());
+  EXPECT_EQ(std::string("Manual: 设置风扇控制到 0x05, 结果: ") + kIgnored, LastLog());
 }
 
 TEST_F(CommandFanTest, WrittenButReadBackFailedStaysUnlocked) {
@@ -119,24 +114,27 @@ DWORD WINAPI TakeAndEnd(LPVOID lock) {
 }
 
 TEST_F(CommandFanTest, NoLockNoTrafficAndNoOk) {
-  HANDLE t = CreateThread(NULL, 0, TakeAndEnd, &dialog.ec_lock, 0, NULL);
-  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(t, 5000));
-  CloseHandle(t);
-  dialog.state.fan_control = 0x80;  // equal to the level: must still fail
-  ec.regs[0x2F] = 0x80;
-  ec.Forget();
+  for (int final_command = 0; final_command < 2; final_command++) {
+    SCOPED_TRACE(final_command);
+    HANDLE t = CreateThread(NULL, 0, TakeAndEnd, &dialog.ec_lock, 0, NULL);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(t, 5000));
+    CloseHandle(t);
+    dialog.state.fan_control = 0x00;  // already the level: must fail all the same
+    ec.regs[0x2F] = 0x00;
+    ec.Forget();
 
-  EXPECT_EQ(0, dialog.CommandFan("关闭时", 0x80, 1));
-  EXPECT_EQ(0, ec.port_calls);
-  EXPECT_EQ(kAlarmed, ec.sounds);
-  EXPECT_EQ(0, dialog.fan_locked);
-  EXPECT_EQ(std::string(kHead) + kFailed, LogTexts().back());
-  EXPECT_EQ(0, TakeReads());
+    EXPECT_EQ(0, dialog.CommandFan("Manual", 0x00, final_command));
+    EXPECT_EQ(0, ec.port_calls);
+    EXPECT_EQ(kAlarmed, ec.sounds);
+    EXPECT_EQ(0, dialog.fan_locked);
+    EXPECT_EQ(std::string("Manual: 设置风扇控制到 0x00, 结果: ") + kFailed, LastLog());
+    EXPECT_EQ(final_command ? 0 : 1, TakeReads());
+  }
 
   // The lock is usable again afterwards.
   ec.Forget();
-  EXPECT_EQ(1, dialog.CommandFan("关闭时", 0x80, 0));
-  EXPECT_EQ(1, TakeReads());
+  EXPECT_EQ(1, dialog.CommandFan("关闭时", 0x80, 1));
+  EXPECT_EQ((Texts{"w2f=80", "r2f"}), ec.transactions);
 }
 
 TEST_F(CommandFanTest, LevelBeyondOneByte) {
@@ -144,7 +142,7 @@ TEST_F(CommandFanTest, LevelBeyondOneByte) {
   EXPECT_EQ(0, dialog.CommandFan("智能", 0x100, 0));
   EXPECT_EQ((Texts{"w2f=00", "r2f"}), ec.transactions);
   EXPECT_EQ(kAlarmed, ec.sounds);
-  EXPECT_EQ(std::string("智能: 设置风扇控制到 0x100, 结果: ") + kFailed, LogTexts().back());
+  EXPECT_EQ(std::string("智能: 设置风扇控制到 0x100, 结果: ") + kFailed, LastLog());
 }
 
 TEST_F(CommandFanTest, BeepSettingsOfZeroSilenceOnlyTheAnnouncement) {

@@ -93,9 +93,8 @@ TEST(SampleTexts, AllPresentFitsEveryBuffer) {
   std::string list = t.temperatures;
   EXPECT_EQ(12u * strlen("CPU 127℃ (0x78)\r\n"), list.size());
   EXPECT_EQ("XC3 127℃ (0xc3)\r\n", list.substr(list.size() - strlen("XC3 127℃ (0xc3)\r\n")));
-  EXPECT_STREQ(
-      "风扇: 0xff / 最高: 127℃ (127 127 127 127 127 127 127 127 127 127 127 127)",
-      t.status_line);
+  EXPECT_STREQ("风扇: 0xff / 最高: 127℃ (127 127 127 127 127 127 127 127 127 127 127 127)",
+               t.status_line);
 }
 
 TEST(SampleTexts, IgnoredSensorsStayListedButLeaveTheMaximum) {
@@ -118,11 +117,10 @@ TEST(SensorIgnored, Matching) {
     const char* label;
     int ignored;
   } cases[] = {
-      {"", "CPU", 0},          {"CPU", "CPU", 1},       {"BAT,GPU", "GPU", 1},
-      {"BAT,GPU", "BAT", 1},   {"BAT|GPU", "GPU", 1},   {"cpu", "CPU", 0},
-      {"CPU;GPU", "GPU", 0},   {"CPU;GPU", "CPU", 0},   {"CPUX", "CPU", 0},
-      {"XCPU", "CPU", 0},      {",CPU,", "CPU", 1},     {"C,PU", "CPU", 0},
-      {"X7D,X7F", "X7F", 1},   {"X7D,X7F", "X7", 0},
+      {"", "CPU", 0},        {"CPU", "CPU", 1},    {"BAT,GPU", "GPU", 1}, {"BAT,GPU", "BAT", 1},
+      {"BAT|GPU", "GPU", 1}, {"cpu", "CPU", 0},    {"CPU;GPU", "GPU", 0}, {"CPU;GPU", "CPU", 0},
+      {"CPUX", "CPU", 0},    {"XCPU", "CPU", 0},   {",CPU,", "CPU", 1},   {"C,PU", "CPU", 0},
+      {"X7D,X7F", "X7F", 1}, {"X7D,X7F", "X7", 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.ignored, SensorIgnored(c.setting, c.label)) << c.setting << " / " << c.label;
@@ -155,9 +153,18 @@ TEST(ParseManualLevel, Texts) {
     int valid;
     int value;
   } cases[] = {
-      {"7abc", 1, 7}, {"007", 1, 7},   {"0", 1, 0},         {"255", 1, 255},
-      {"256", 0, 0},  {"-1", 0, 0},    {" 7", 0, 0},        {"", 0, 0},
-      {"+7", 0, 0},   {"a7", 0, 0},    {"99999999999", 0, 0}, {"4294967303", 0, 0},
+      {"7abc", 1, 7},
+      {"007", 1, 7},
+      {"0", 1, 0},
+      {"255", 1, 255},
+      {"256", 0, 0},
+      {"-1", 0, 0},
+      {" 7", 0, 0},
+      {"", 0, 0},
+      {"+7", 0, 0},
+      {"a7", 0, 0},
+      {"99999999999", 0, 0},
+      {"4294967303", 0, 0},
       {"000000000000255", 1, 255},
   };
   for (const Case& c : cases) {

@@ -30,8 +30,8 @@ std::vector<LevelStep> Table(std::initializer_list<LevelStep> steps) {
 void RunSteps(const std::vector<LevelStep>& table, int previous_mode,
               const std::vector<Step>& steps) {
   for (const Step& s : steps) {
-    SCOPED_TRACE(testing::Message() << "max_temp " << s.max_temp << ", fan 0x" << std::hex
-                                    << s.fan_before);
+    SCOPED_TRACE(testing::Message()
+                 << "max_temp " << s.max_temp << ", fan 0x" << std::hex << s.fan_before);
     EXPECT_EQ(s.expected,
               ChooseSmartLevel(table.data(), s.max_temp, (uint8_t)s.fan_before, previous_mode));
   }
@@ -39,15 +39,31 @@ void RunSteps(const std::vector<LevelStep>& table, int previous_mode,
 
 TEST(ChooseSmartLevel, RisingFollowsTheThresholds) {
   RunSteps(DefaultTable(), ModeSmart,
-           {{45, 0x00, -1}, {50, 0x00, -1}, {54, 0x00, -1}, {55, 0x00, 0x03}, {59, 0x03, -1},
-            {60, 0x03, 0x05}, {64, 0x05, -1}, {65, 0x05, 0x07}, {69, 0x07, -1}, {70, 0x07, 0x80},
+           {{45, 0x00, -1},
+            {50, 0x00, -1},
+            {54, 0x00, -1},
+            {55, 0x00, 0x03},
+            {59, 0x03, -1},
+            {60, 0x03, 0x05},
+            {64, 0x05, -1},
+            {65, 0x05, 0x07},
+            {69, 0x07, -1},
+            {70, 0x07, 0x80},
             {75, 0x80, -1}});
 }
 
 TEST(ChooseSmartLevel, FallingLeavesALevelOneThresholdLower) {
   RunSteps(DefaultTable(), ModeSmart,
-           {{69, 0x80, -1}, {66, 0x80, -1}, {65, 0x80, 0x07}, {61, 0x07, -1}, {60, 0x07, 0x05},
-            {56, 0x05, -1}, {55, 0x05, 0x03}, {51, 0x03, -1}, {50, 0x03, 0x00}, {40, 0x00, -1}});
+           {{69, 0x80, -1},
+            {66, 0x80, -1},
+            {65, 0x80, 0x07},
+            {61, 0x07, -1},
+            {60, 0x07, 0x05},
+            {56, 0x05, -1},
+            {55, 0x05, 0x03},
+            {51, 0x03, -1},
+            {50, 0x03, 0x00},
+            {40, 0x00, -1}});
 }
 
 TEST(ChooseSmartLevel, SuddenDropGoesStraightToTheFirstThresholdAbove) {
@@ -55,9 +71,9 @@ TEST(ChooseSmartLevel, SuddenDropGoesStraightToTheFirstThresholdAbove) {
 }
 
 TEST(ChooseSmartLevel, TakeOverFromBiosIgnoresTheHysteresis) {
-  RunSteps(DefaultTable(), ModeBios,
-           {{40, 0x80, 0x00}, {50, 0x80, 0x00}, {57, 0x80, 0x03}, {63, 0x80, 0x05},
-            {72, 0x80, 0x80}});
+  RunSteps(
+      DefaultTable(), ModeBios,
+      {{40, 0x80, 0x00}, {50, 0x80, 0x00}, {57, 0x80, 0x03}, {63, 0x80, 0x05}, {72, 0x80, 0x80}});
 }
 
 TEST(ChooseSmartLevel, TakeOverNeedsBothBit7AndBiosMode) {
