@@ -147,6 +147,7 @@ TEST_F(PopupMenuTest, WithoutAPointTheMenuOpensAtTheCursor) {
   menu.Load(IDR_TRAY_MENU, (HMODULE)-1);
   MenuRun run = DriveMenu(owner, kDismiss, [&] { return menu.Show(owner, NULL, 0); });
   ASSERT_TRUE(run.opened);
+  ASSERT_FALSE(run.watchdog);
   EXPECT_EQ(250, run.rect.left);
   EXPECT_EQ(180, run.rect.top);
 }
