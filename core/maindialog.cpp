@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "ec/winio.h"
+#include "ui/trayicon.h"
 
 HINSTANCE app_instance = NULL;
 
@@ -49,6 +50,10 @@ MainDialog::~MainDialog() {
       }
     }
     worker = NULL;  // not closed: the process ends right after
+  }
+  if (tray) {
+    delete tray;  // takes the icon out of the notification area
+    tray = NULL;
   }
   if (window) {
     DestroyWindow(window);

@@ -17,7 +17,9 @@ template=${QUORVEL_WINE_TEMPLATE:-$tmp/quorvel-wine-template-$(id -u)}
 
 export WINEDEBUG=-all
 export WINEARCH=win32
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# No Mono or Gecko installers, no menu entries, and no debugger that would
+# wait on a crashed test instead of letting it fail.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
 export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
 export TZ=${TZ:-UTC}
 
@@ -26,12 +28,17 @@ export TZ=${TZ:-UTC}
 init_template() {
   exec 9>"$template.lock"
   flock 9
-  if [ ! -f "$template/.ready" ]; then
+  if [ ! -f "$template/.ready-2" ]; then
     rm -rf "$template"
     mkdir -p "$template"
     WINEPREFIX="$template" wineboot -i >/dev/null 2>&1
+    # Windows the X server's window manager does not manage: without a
+    # manager on Xvfb, every hide or destroy of a shown window would wait
+    # two seconds for one.
+    WINEPREFIX="$template" wine reg add 'HKCU\Software\Wine\X11 Driver' \
+      /v Managed /d N /f >/dev/null 2>&1
     WINEPREFIX="$template" wineserver -w
-    touch "$template/.ready"
+    touch "$template/.ready-2"
   fi
   flock -u 9
   exec 9>&-

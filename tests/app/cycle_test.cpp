@@ -1,0 +1,341 @@
+// The dialog brought to life on the real resources with a scripted EC behind
+// the port seams: construction, the message table, the read cycle, the
+// read-error limit, the exit command and the caption refresh.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <functional>
+#include <string>
+
+#include "core/maindialog.h"
+#include "res/resource.h"
+#include "tests/ec/fake_ports.h"
+
+namespace {
+
+void NoBeep(uint32_t, uint32_t) {}
+
+class Cycle : public ::testing::Test {
+ protected:
+  FakePorts ec;
+  char dir[MAX_PATH];
+  int quits = 0;
+  WPARAM quit_wparam = 0;
+  int fan_reads = 0;        // reads of register 0x2F, two per verified reading
+  bool fail_temps = false;  // every pass fails at its first temperature
+  bool dead = false;        // every data read fails
+
+  void SetUp() override {
+    app_instance = GetModuleHandleA(NULL);
+    beep_tone = NoBeep;
+    ResetEcTrace();
+    char tmp[MAX_PATH];
+    GetTempPathA(sizeof tmp, tmp);
+    static int n = 0;
+    snprintf(dir, sizeof dir, "%squorvel-cycle-%lu-%d", tmp, GetCurrentProcessId(), n++);
+    CreateDirectoryA(dir, NULL);
+    SetCurrentDirectoryA(dir);
+    ec.regs[0x2F] = 0x80;
+    for (int i = 0; i < SENSOR_COUNT; i++) ec.regs[sensor_map[i].reg] = 45;
+    ec.on_data_read = [this](int reg, uint8_t&) {
+      if (dead) return false;
+      if (reg == 0x2F) fan_reads++;
+      return !(fail_temps && reg == 0x78);
+    };
+  }
+  void TearDown() override {
+    SetCurrentDirectoryA("C:\\");
+  }
+
+  void Ini(const char* text) {
+    FILE* f = fopen("quorvel.ini", "wb");
+    fputs(text, f);
+    fclose(f);
+  }
+
+  std::string LogFile() {
+    std::string s;
+    FILE* f = fopen("quorvel.log", "rb");
+    if (!f) return s;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+    fclose(f);
+    return s;
+  }
+
+  static int Count(const std::string& s, const char* what) {
+    int n = 0;
+    for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) n++;
+    return n;
+  }
+
+  // Handles this thread's messages as the program's loop would, for up to
+  // `ms`, or until `done` holds. Records WMU_QUIT to the main window.
+  bool Pump(MainDialog& d, DWORD ms, std::function<bool()> done = nullptr) {
+    DWORD start = GetTickCount();
+    for (;;) {
+      MSG m;
+      // Bounded by time too: a dead EC may keep the queue busy for ever.
+      while (GetTickCount() - start < ms && PeekMessageA(&m, NULL, 0, 0, PM_REMOVE)) {
+        if (m.message == WMU_QUIT && m.hwnd == d.window) {
+          quits++;
+          quit_wparam = m.wParam;
+        }
+        if (m.message != WMU_QUIT && d.window && IsDialogMessageA(d.window, &m)) continue;
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+      }
+      if (done && done()) return true;
+      DWORD spent = GetTickCount() - start;
+      if (spent >= ms) return false;
+      MsgWaitForMultipleObjects(0, NULL, FALSE, ms - spent < 20 ? ms - spent : 20, QS_ALLINPUT);
+    }
+  }
+
+  // Lets the reads started so far finish.
+  void Settle(MainDialog& d) { Pump(d, 300, [&] { return d.worker == NULL; }); }
+
+  static bool Checked(MainDialog& d, int id) {
+    return SendDlgItemMessageA(d.window, id, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  }
+  static std::string Text(MainDialog& d, int id) {
+    char buf[512] = "";
+    GetDlgItemTextA(d.window, id, buf, sizeof buf);
+    return buf;
+  }
+};
+
+TEST_F(Cycle, StartsInTheModeTheSettingsAndTheFirstReadingGive) {
+  struct {
+    const char* ini;
+    uint8_t fan;
+    bool dead;
+    int checked;  // control, or 0 for none
+    const char* manual;
+    bool enabled;
+    bool read_at_construction;
+  } cases[] = {
+      {"active=2\n", 0x80, false, IDC_MODE_SMART, "7", true, false},
+      {"active=1\n", 0x80, false, IDC_MODE_BIOS, "7", true, true},
+      {"active=1\n", 0x03, false, IDC_MODE_MANUAL, "3", true, true},
+      {"active=1\n", 0x45, false, IDC_MODE_MANUAL, "5", true, true},
+      {"active=0\n", 0x80, false, IDC_MODE_BIOS, "7", false, true},
+      {"active=1\n", 0x80, true, 0, "7", true, true},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(std::string(c.ini) + " fan " + std::to_string(c.fan));
+    Ini(c.ini);
+    ec.regs[0x2F] = c.fan;
+    dead = c.dead;
+    ec.log.clear();
+    MainDialog d(app_instance);
+    ASSERT_TRUE(d.window != NULL);
+    EXPECT_EQ(c.read_at_construction, !ec.log.empty());
+    for (int id : {IDC_MODE_BIOS, IDC_MODE_SMART, IDC_MODE_MANUAL})
+      EXPECT_EQ(id == c.checked, Checked(d, id)) << id;
+    EXPECT_EQ(c.manual, Text(d, IDC_MANUAL_LEVEL));
+    for (int id : {IDC_MODE_BIOS, IDC_MODE_SMART, IDC_MODE_MANUAL, IDC_MANUAL_LEVEL})
+      EXPECT_EQ(c.enabled, IsWindowEnabled(GetDlgItem(d.window, id)) != 0) << id;
+    EXPECT_EQ(ModeBios, d.previous_mode);
+    char caption[128] = "";
+    GetWindowTextA(d.window, caption, sizeof caption);
+    EXPECT_STREQ("Thinkpad T43 Quorvel V0.18", caption);
+    EXPECT_STREQ("Thinkpad T43 Quorvel V0.18", d.title);
+    EXPECT_TRUE(IsWindowVisible(d.window));
+    Settle(d);
+  }
+}
+
+TEST_F(Cycle, RequestsOfTheConstructionLeadToOneRead) {
+  Ini("active=0\n");
+  MainDialog d(app_instance);
+  EXPECT_EQ(2, fan_reads);  // the reading that chose the mode
+  Pump(d, 3000, [&] { return fan_reads >= 4 && d.worker == NULL; });
+  Pump(d, 500);
+  EXPECT_EQ(4, fan_reads);
+  EXPECT_EQ(NULL, d.worker);
+  EXPECT_EQ("0x80 (BIOS 控制)", Text(d, IDC_FAN_STATE));
+}
+
+TEST_F(Cycle, RequestsDuringAReadAreDropped) {
+  Ini("active=0\ncycle=60\n");
+  HANDLE go = CreateEventA(NULL, TRUE, FALSE, NULL);
+  MainDialog d(app_instance);
+  int starts = 0;
+  ec.on_data_read = [&](int reg, uint8_t&) {
+    if (reg == 0x2F && ++fan_reads % 2 == 1) {
+      starts++;
+      WaitForSingleObject(go, 5000);  // the read hangs until released
+    }
+    return true;
+  };
+  fan_reads = 0;
+  Pump(d, 100);
+  HANDLE running = d.worker;
+  ASSERT_TRUE(running != NULL);
+  for (int i = 0; i < 3; i++) PostMessageA(d.window, WMU_READ, 0, 0);
+  PostMessageA(d.window, WM_TIMER, TIMER_CYCLE, 0);
+  Pump(d, 200);
+  EXPECT_EQ(running, d.worker);
+  SetEvent(go);
+  Settle(d);
+  Pump(d, 200);
+  EXPECT_EQ(1, starts);
+  EXPECT_EQ(NULL, d.worker);
+  CloseHandle(go);
+}
+
+TEST_F(Cycle, ReadErrorLimitHandsTheFanBackAndEnds) {
+  Ini("active=1\ncycle=1\nMaxReadErrors=2\n");
+  fail_temps = true;
+  MainDialog d(app_instance);
+  ec.regs[0x2F] = 0x03;
+  EXPECT_TRUE(Pump(d, 8000, [&] { return quits > 0; }));
+  EXPECT_EQ(2u, quit_wparam);
+  std::string log = LogFile();
+  size_t first_command = log.find("Max. Errors: 设置风扇控制到 0x80, 结果: OK");
+  ASSERT_NE(std::string::npos, first_command) << log;
+  EXPECT_EQ(3, Count(log.substr(0, first_command), "Warning: Can't read Status"));
+  EXPECT_EQ(1, Count(log, "关闭时: 设置风扇控制到 0x80, 结果: OK"));
+  EXPECT_TRUE(Checked(d, IDC_MODE_BIOS));
+  EXPECT_EQ(0x80, ec.regs[0x2F]);
+}
+
+TEST_F(Cycle, DeadEcKeepsTheProgramRunningAndWarning) {
+  Ini("active=1\ncycle=1\nMaxReadErrors=1\n");
+  dead = true;
+  MainDialog d(app_instance);
+  Pump(d, 3500);
+  EXPECT_EQ(0, quits);
+  std::string log = LogFile();
+  EXPECT_GE(Count(log, "Warning: Can't read Status"), 3);
+  EXPECT_GE(Count(log, "Max. Errors: 设置风扇控制到 0x80, 结果: 无法设定风扇状态!!!!"), 2);
+  Settle(d);
+}
+
+TEST_F(Cycle, CloseRunsTheExitCommandUnlessItMinimizes) {
+  struct {
+    const char* ini;
+    bool quits, minimized;
+  } cases[] = {
+      {"active=0\n", true, false},
+      {"active=0\nMinimizeOnClose=1\n", true, false},
+      {"active=0\nMinimizeOnClose=1\nMinimizeToSysTray=1\n", false, true},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.ini);
+    Ini(c.ini);
+    quits = 0;
+    MainDialog d(app_instance);
+    Settle(d);
+    int writes = ec.writes;
+    SendMessageA(d.window, WM_CLOSE, 0, 0);
+    Pump(d, c.quits ? 3000 : 300, [&] { return quits > 0; });
+    EXPECT_EQ(c.quits ? 1 : 0, quits);
+    EXPECT_EQ(c.minimized, d.WindowIsMinimized());
+    EXPECT_EQ(writes, ec.writes) << "passive: the EC is never written";
+  }
+}
+
+TEST_F(Cycle, ExitInActiveOperationHandsTheFanBackFirst) {
+  Ini("active=1\ncycle=60\n");
+  ec.regs[0x2F] = 0x03;
+  MainDialog d(app_instance);
+  Settle(d);
+  // The EC keeps level 3 whatever is written: the exit must not proceed.
+  bool refuse = true;
+  ec.on_data_read = [&](int reg, uint8_t& v) {
+    if (reg == 0x2F && refuse) v = 0x03;
+    return true;
+  };
+  PostMessageA(d.window, WM_COMMAND, IDM_EXIT, 0);
+  Pump(d, 300);
+  EXPECT_EQ(0, quits);
+  EXPECT_EQ(0, d.fan_locked);
+  refuse = false;
+  PostMessageA(d.window, WM_COMMAND, IDM_EXIT, 0);
+  Pump(d, 3000, [&] { return quits > 0; });
+  std::string log = LogFile();
+  EXPECT_EQ(1, quits) << log;
+  EXPECT_EQ(0x80, ec.regs[0x2F]);
+  EXPECT_EQ(1, Count(log, "关闭时: 设置风扇控制到 0x80, 结果: 无法设定风扇状态!!!!"));
+  EXPECT_EQ(1, Count(log, "关闭时: 设置风扇控制到 0x80, 结果: OK"));
+}
+
+TEST_F(Cycle, EscapeAndEnterDoNothing) {
+  Ini("active=0\n");
+  MainDialog d(app_instance);
+  Settle(d);
+  HWND edit = GetDlgItem(d.window, IDC_MANUAL_LEVEL);
+  for (WPARAM key : {VK_ESCAPE, VK_RETURN}) {
+    PostMessageA(edit, WM_KEYDOWN, key, 0);
+    PostMessageA(d.window, WM_COMMAND, key == VK_ESCAPE ? IDCANCEL : IDOK, 0);
+  }
+  Pump(d, 200);
+  EXPECT_EQ(0, quits);
+  EXPECT_TRUE(IsWindowVisible(d.window));
+  EXPECT_FALSE(d.WindowIsMinimized());
+}
+
+TEST_F(Cycle, TrayMenuModeCommandsOnlySetTheButtons) {
+  Ini("active=1\ncycle=60\n");
+  MainDialog d(app_instance);
+  Settle(d);
+  int reads = fan_reads;
+  SendMessageA(d.window, WM_COMMAND, IDM_MODE_SMART, 0);
+  EXPECT_TRUE(Checked(d, IDC_MODE_SMART));
+  EXPECT_FALSE(Checked(d, IDC_MODE_BIOS));
+  Pump(d, 300);
+  EXPECT_EQ(reads, fan_reads);
+  // A click on a button starts a read at once.
+  SendMessageA(d.window, WM_COMMAND, MAKEWPARAM(IDC_MODE_BIOS, BN_CLICKED), 0);
+  Pump(d, 3000, [&] { return fan_reads > reads; });
+  EXPECT_GT(fan_reads, reads);
+}
+
+TEST_F(Cycle, CaptionFollowsTheMinimizedState) {
+  Ini("active=0\ncycle=60\n");
+  MainDialog d(app_instance);
+  Settle(d);
+  snprintf(d.short_status, sizeof d.short_status, "%s", "58℃ 默认风扇");
+  ShowWindow(d.window, SW_MINIMIZE);
+  Pump(d, 700);
+  char caption[128] = "";
+  GetWindowTextA(d.window, caption, sizeof caption);
+  EXPECT_STREQ("58℃ 默认风扇", caption);
+  EXPECT_STREQ(caption, d.shown_title);
+  ShowWindow(d.window, SW_RESTORE);
+  Pump(d, 700);
+  GetWindowTextA(d.window, caption, sizeof caption);
+  EXPECT_STREQ("Thinkpad T43 Quorvel V0.18", caption);
+}
+
+TEST_F(Cycle, StartedMinimizedWithoutASampleKeepsTheTitle) {
+  Ini("active=0\nStartMinimized=1\n");
+  dead = true;
+  MainDialog d(app_instance);
+  Pump(d, 700);
+  EXPECT_TRUE(d.WindowIsMinimized());
+  char caption[128] = "";
+  GetWindowTextA(d.window, caption, sizeof caption);
+  EXPECT_STREQ("Thinkpad T43 Quorvel V0.18", caption);
+  Settle(d);
+}
+
+TEST_F(Cycle, MessageLoopEndsOnlyOnQuitToTheMainWindow) {
+  Ini("active=0\ncycle=60\n");
+  MainDialog d(app_instance);
+  Settle(d);
+  PostQuitMessage(0);
+  PostThreadMessageA(GetCurrentThreadId(), WMU_QUIT, 7, 0);
+  PostMessageA(d.window, WMU_QUIT, 2, 0);
+  EXPECT_EQ(2, d.RunMessageLoop());
+  MainDialog none;
+  EXPECT_EQ(-1, none.RunMessageLoop());
+}
+
+}  // namespace
