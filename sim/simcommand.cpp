@@ -46,6 +46,7 @@ const Scalar kScalars[] = {
     COUNTER(fan_writes),
     COUNTER(init_calls),
     COUNTER(shutdown_calls),
+    COUNTER(closed_port_calls),
     {"clock_ms", [](const SimEcState& s) -> uint32_t { return s.clock_ms; }},
     {"load", [](const SimEcState& s) -> uint32_t { return (uint32_t)SimCurrentLoad(s); }},
     {"fan", [](const SimEcState& s) -> uint32_t { return s.regs[0x2F]; }},

@@ -11,7 +11,9 @@
 namespace {
 
 HMODULE self;
-SimChannel channel;  // open from InitializeWinIo to ShutdownWinIo
+// Open from the first InitializeWinIo until the DLL is unloaded: it stays
+// mapped after ShutdownWinIo so that a port call made then is still counted.
+SimChannel channel;
 SimEcState fresh;    // the start state, should this process make the channel
 
 // The settings file beside this DLL; none is the same as an empty one.
@@ -32,10 +34,12 @@ void ReadSettings(char* text, size_t size) {
 
 }  // namespace
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) {
     self = instance;
     DisableThreadLibraryCalls(instance);
+  } else if (reason == DLL_PROCESS_DETACH && reserved == NULL) {
+    SimChannelClose(channel);  // unloaded by FreeLibrary, not by the process's end
   }
   return TRUE;
 }
@@ -69,14 +73,17 @@ extern "C" __declspec(dllexport) uint32_t __stdcall ShutdownWinIo(void) {
     channel.state->counters.shutdown_calls++;
     SimChannelUnlock(channel);
   }
-  SimChannelClose(channel);
   return 1;
 }
 
 extern "C" __declspec(dllexport) uint32_t
     __stdcall GetPortVal(uint16_t port, uint32_t* value, uint8_t size) {
   if (!channel.state || !SimChannelLock(channel)) return 0;
-  uint32_t r = channel.state->driver_open ? SimPortGet(*channel.state, port, value, size) : 0;
+  uint32_t r = 0;
+  if (channel.state->driver_open)
+    r = SimPortGet(*channel.state, port, value, size);
+  else
+    channel.state->counters.closed_port_calls++;
   SimChannelUnlock(channel);
   return r;
 }
@@ -84,7 +91,11 @@ extern "C" __declspec(dllexport) uint32_t
 extern "C" __declspec(dllexport) uint32_t
     __stdcall SetPortVal(uint16_t port, uint32_t value, uint8_t size) {
   if (!channel.state || !SimChannelLock(channel)) return 0;
-  uint32_t r = channel.state->driver_open ? SimPortSet(*channel.state, port, value, size) : 0;
+  uint32_t r = 0;
+  if (channel.state->driver_open)
+    r = SimPortSet(*channel.state, port, value, size);
+  else
+    channel.state->counters.closed_port_calls++;
   SimChannelUnlock(channel);
   return r;
 }

@@ -153,7 +153,11 @@ TEST(SimDll, ExportsTheDriverAndIsSteeredThroughTheChannel) {
   ASSERT_EQ(1, control.Snapshot(&snap));
   EXPECT_EQ(1u, snap.counters.shutdown_calls);
   EXPECT_EQ(0, snap.driver_open);
+  EXPECT_EQ(0u, snap.counters.closed_port_calls);
   EXPECT_EQ(0u, dll_get(0x66, &value, 1) & 0xFF);
+  EXPECT_EQ(0u, dll_set(0x62, 0, 1) & 0xFF);
+  ASSERT_EQ(1, control.Snapshot(&snap));
+  EXPECT_EQ(2u, snap.counters.closed_port_calls);  // a call after the stop is seen
 
   // The channel outlives the DLL's use of it while we hold it: a fault set
   // now meets the next start of the driver.
