@@ -1,0 +1,167 @@
+// The real program from its start: the first mode in each way it can be
+// chosen, watch-only operation, a missing driver, a build folder as the
+// working directory, and the tray icon's clicks and menu.
+#include "core/maindialog.h"
+#include "res/resource.h"
+#include "tests/e2e/program_run.h"
+
+namespace {
+
+using StartTest = ProgramRun;
+
+struct StartCase {
+  const char* name;
+  const char* settings;
+  const char* scene;
+  int mode;  // 1 BIOS, 2 smart, 3 manual
+  const char* manual_level;
+};
+
+TEST_F(StartTest, FirstModeFromTheSettingAndTheFirstReading) {
+  const StartCase cases[] = {
+      {"regulating EC", "active=1\ncycle=1\nfanbeep=0 0\n", "fan = 0x80\nload = 10\n", 1, "7"},
+      {"fan at level 3", "active=1\ncycle=1\nfanbeep=0 0\n", "fan = 0x03\nload = 10\n", 3, "3"},
+      // An EC that never takes a byte: no reading can be completed, so smart
+      // mode must have come from the setting alone.
+      {"smart by setting", "active=2\ncycle=1\nfanbeep=0 0\n",
+       "fan = 0x80\nload = 10\nfault_ibf_stuck = on\n", 2, "7"},
+  };
+  for (const StartCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    Prepare(c.settings, c.scene);
+    ASSERT_TRUE(Launch());
+    ASSERT_TRUE(WaitWindow(15000));
+    SimEcState first = Snap();
+    EXPECT_EQ(c.mode, CheckedMode());
+    EXPECT_EQ(c.manual_level, Text(IDC_MANUAL_LEVEL));
+    for (int id : {IDC_MODE_BIOS, IDC_MODE_SMART, IDC_MODE_MANUAL, IDC_MANUAL_LEVEL})
+      EXPECT_TRUE(Enabled(id)) << id;
+    if (c.mode == 2) {
+      // A reading at construction would have polled for three seconds
+      // (three attempts into a one-second time-out) before the window showed.
+      EXPECT_EQ(0u, first.counters.read_transactions);
+      EXPECT_LT(first.counters.status_reads, 100u);
+      continue;
+    }
+    // Three more readings: the mode in force wants nothing changed.
+    ASSERT_TRUE(WaitReads(3 * 30, 10000));
+    EXPECT_EQ(0u, Snap().counters.fan_writes);
+    EXPECT_EQ(c.mode, CheckedMode());
+  }
+}
+
+TEST_F(StartTest, WatchOnlyNeverWritesTheEc) {
+  Prepare("active=0\ncycle=1\nfanbeep=0 0\n", "fan = 0x80\nload = 10\n");
+  ASSERT_TRUE(Launch());
+  ASSERT_TRUE(WaitWindow(15000));
+  EXPECT_EQ(1, CheckedMode());
+  for (int id : {IDC_MODE_BIOS, IDC_MODE_SMART, IDC_MODE_MANUAL, IDC_MANUAL_LEVEL})
+    EXPECT_FALSE(Enabled(id)) << id;
+  ASSERT_TRUE(WaitReads(4 * 30, 15000));
+  EXPECT_NE(std::string::npos, Text(IDC_STATUS).find("0x80")) << Text(IDC_STATUS);
+
+  // Someone else takes the fan: BIOS mode would hand it back, but may not.
+  ASSERT_EQ(1, sim_.SetRegister(0x2F, 0x03));
+  const std::string ignored = "模式切换: 设置风扇控制到 0x80, 结果: 命令已忽略 (被动模式)";
+  ASSERT_TRUE(WaitCommand(ignored, 1, 5000)) << Text(IDC_LAST_COMMAND);
+  // Once a cycle, not a reading on the heels of every refused command.
+  int before = Count(Log(), ignored);
+  Sleep(3000);
+  int during = Count(Log(), ignored) - before;
+  EXPECT_GE(during, 1);
+  EXPECT_LE(during, 5);
+
+  ASSERT_TRUE(Post(WM_CLOSE, 0, 0));
+  DWORD code = 99;
+  ASSERT_TRUE(WaitExit(5000, &code));
+  EXPECT_EQ(0u, code);
+  SimEcState end = Snap();
+  EXPECT_EQ(0u, end.counters.fan_writes);
+  EXPECT_EQ(0u, end.counters.write_transactions);
+  EXPECT_EQ(0x03, end.regs[0x2F]);
+  EXPECT_EQ(1u, end.counters.shutdown_calls);
+}
+
+TEST_F(StartTest, WithoutTheDriverOnlyAMessageBoxAndExitCode1) {
+  const char kText[] =
+      "Error during initialization of WinIo Driver.\r\n"
+      "(winio.sys missing in app folder or failed to load)";
+  struct Case {
+    const char* name;
+    int layout;
+    const char* scene;
+  } cases[] = {
+      {"no WinIo.dll", kNoDriver, "load = 10\n"},
+      {"driver refuses to start", kPlain, "load = 10\nfault_init_fail = on\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    Prepare("active=1\ncycle=1\nfanbeep=0 0\n", c.scene, c.layout);
+    ASSERT_TRUE(Launch());
+    HWND box = NULL;
+    ASSERT_TRUE(WaitFor([&] { return (box = FindOwnWindow("#32770", "Quorvel")) != NULL; }, 15000));
+    window_ = box;
+    EXPECT_EQ(kText, Text(0xFFFF));  // the message box's text control
+    EXPECT_EQ(NULL, WaitWindow(0, false));
+    ASSERT_TRUE(Running());
+    window_ = box;
+    ASSERT_TRUE(Click(IDOK));
+    DWORD code = 99;
+    ASSERT_TRUE(WaitExit(5000, &code));
+    EXPECT_EQ(1u, code);
+    EXPECT_FALSE(LogExists(dir_));
+    SimEcState s = Snap();
+    EXPECT_EQ(c.layout == kNoDriver ? 0u : 1u, s.counters.init_calls);
+    EXPECT_EQ(0u, s.counters.status_reads);
+  }
+}
+
+TEST_F(StartTest, FromADebugFolderTheFilesAreTheFolderAbove) {
+  Prepare("active=2\ncycle=1\nfanbeep=0 0\n", "fan = 0x80\nload = 10\n", kDebugFolder);
+  WriteText(exe_dir_ + "\\quorvel.ini", "active=0\n");  // must not be the one read
+  PinTemps(40);
+  ASSERT_TRUE(Launch());
+  ASSERT_TRUE(WaitWindow(15000));
+  EXPECT_EQ(2, CheckedMode());
+  EXPECT_TRUE(Enabled(IDC_MODE_SMART));
+  // Smart mode takes the fan from the EC firmware: level 0 at 40 degrees.
+  ASSERT_TRUE(WaitFor([&] { return Fan() == 0x00; }, 10000));
+  ASSERT_TRUE(Post(WM_CLOSE, 0, 0));
+  DWORD code = 99;
+  ASSERT_TRUE(WaitExit(10000, &code));
+  EXPECT_EQ(0u, code);
+  std::string log = Log();
+  EXPECT_EQ(1, Count(log, "  激活= 2, 周期= 1, 风扇滴声= 0 0, 最大读取错误= 10\r\n")) << log;
+  EXPECT_EQ(1, Count(log, "智能: 设置风扇控制到 0x00, 结果: OK\r\n")) << log;
+  EXPECT_FALSE(LogExists(exe_dir_));
+}
+
+TEST_F(StartTest, TrayIconShowsTheHiddenWindowAndItsMenuEnds) {
+  Prepare("active=1\ncycle=1\nfanbeep=0 0\nMinimizeToSysTray=1\n", "fan = 0x03\nload = 10\n");
+  ASSERT_TRUE(Launch());
+  ASSERT_TRUE(WaitWindow(15000, false));
+  ASSERT_TRUE(WaitFor([&] { return !Text(IDC_STATUS).empty(); }, 10000));  // a sample shown
+  EXPECT_FALSE(IsWindowVisible(window_));
+
+  ASSERT_TRUE(Post(WMU_TRAY, TRAY_ICON_ID, WM_LBUTTONUP));
+  ASSERT_TRUE(Post(WMU_TRAY, TRAY_ICON_ID, WM_LBUTTONDBLCLK));
+  EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(window_) != 0; }, 5000));
+
+  ASSERT_TRUE(Post(WMU_TRAY, TRAY_ICON_ID, WM_RBUTTONDOWN));
+  HWND menu = NULL;
+  ASSERT_TRUE(WaitFor([&] { return (menu = FindOwnWindow("#32768", nullptr)) != NULL; }, 5000));
+  // From no selection, up lands on the last item: the exit.
+  PostMessageA(menu, WM_KEYDOWN, VK_UP, 0);
+  PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 0);
+  DWORD code = 99;
+  ASSERT_TRUE(WaitExit(10000, &code));
+  EXPECT_EQ(0u, code);
+  EXPECT_EQ(0x80, Fan());
+  EXPECT_EQ(1, Count(Log(), "关闭时: 设置风扇控制到 0x80, 结果: OK\r\n"));
+}
+
+}  // namespace

@@ -1,0 +1,305 @@
+#include "tests/e2e/program_run.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "res/resource.h"
+
+const char kMainTitle[] = "Thinkpad T43 Quorvel V0.18";
+
+namespace {
+
+const DWORD kTalkMs = 5000;  // the longest a message to the program may take
+
+// A build path as Wine sees it.
+std::string WinePath(const char* unix_path) {
+  std::string p = std::string("Z:") + unix_path;
+  for (char& c : p)
+    if (c == '/') c = '\\';
+  return p;
+}
+
+void DeleteTree(const std::string& dir) {
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &found);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      std::string name = found.cFileName;
+      if (name == "." || name == "..") continue;
+      std::string path = dir + "\\" + name;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        DeleteTree(path);
+      else
+        DeleteFileA(path.c_str());
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+  }
+  RemoveDirectoryA(dir.c_str());
+}
+
+struct Search {
+  DWORD pid;
+  const char* cls;
+  const char* caption;
+  bool visible;
+  HWND found;
+};
+
+BOOL CALLBACK Match(HWND window, LPARAM param) {
+  Search* s = (Search*)param;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  if (pid != s->pid) return TRUE;
+  if (s->visible && !IsWindowVisible(window)) return TRUE;
+  char text[128] = "";
+  if (s->cls) {
+    GetClassNameA(window, text, sizeof text);
+    if (strcmp(text, s->cls) != 0) return TRUE;
+  }
+  if (s->caption) {
+    GetWindowTextA(window, text, sizeof text);
+    if (strcmp(text, s->caption) != 0) return TRUE;
+  }
+  s->found = window;
+  return FALSE;
+}
+
+}  // namespace
+
+void ProgramRun::SetUp() {
+  static int serial = 0;
+  serial++;
+  char tmp[MAX_PATH];
+  GetTempPathA(sizeof tmp, tmp);
+  char name[64];
+  snprintf(name, sizeof name, "quorvel-e2e-%lu-%d", GetCurrentProcessId(), serial);
+  dir_ = std::string(tmp) + name;
+  exe_dir_ = dir_;
+  snprintf(channel_, sizeof channel_, "QuorvelE2e%lu_%d", GetCurrentProcessId(), serial);
+}
+
+void ProgramRun::TearDown() {
+  if (process_.hProcess) {
+    if (WaitForSingleObject(process_.hProcess, 0) != WAIT_OBJECT_0) {
+      TerminateProcess(process_.hProcess, 99);
+      WaitForSingleObject(process_.hProcess, 10000);
+    }
+    CloseHandle(process_.hThread);
+    CloseHandle(process_.hProcess);
+    process_ = {};
+  }
+  sim_.Close();
+  DeleteTree(dir_);
+}
+
+void ProgramRun::WriteText(const std::string& path, const char* text) {
+  FILE* f = fopen(path.c_str(), "wb");
+  ASSERT_TRUE(f != nullptr) << path;
+  fputs(text, f);
+  fclose(f);
+}
+
+void ProgramRun::Prepare(const char* settings, const char* scene, int layout) {
+  ASSERT_TRUE(CreateDirectoryA(dir_.c_str(), NULL)) << dir_;
+  if (layout & kDebugFolder) {
+    exe_dir_ = dir_ + "\\Debug";
+    ASSERT_TRUE(CreateDirectoryA(exe_dir_.c_str(), NULL)) << exe_dir_;
+  }
+  ASSERT_TRUE(
+      CopyFileA(WinePath(QUORVEL_EXE).c_str(), (exe_dir_ + "\\quorvel.exe").c_str(), FALSE));
+  if (!(layout & kNoDriver)) {
+    ASSERT_TRUE(
+        CopyFileA(WinePath(SIM_WINIO_DLL).c_str(), (exe_dir_ + "\\WinIo.dll").c_str(), FALSE));
+  }
+  std::string ini = std::string("channel = ") + channel_ + "\n";
+  WriteText(exe_dir_ + "\\simec.ini", ini.c_str());
+  WriteText(dir_ + "\\quorvel.ini", settings);
+  ASSERT_EQ(1, sim_.Create(channel_, scene)) << "bad scene: " << scene;
+}
+
+bool ProgramRun::Launch() {
+  std::string exe = exe_dir_ + "\\quorvel.exe";
+  std::string line = "\"" + exe + "\"";
+  STARTUPINFOA si;
+  memset(&si, 0, sizeof si);
+  si.cb = sizeof si;
+  launched_at_ = GetTickCount();
+  return CreateProcessA(exe.c_str(), &line[0], NULL, NULL, FALSE, 0, NULL, exe_dir_.c_str(), &si,
+                        &process_) != 0;
+}
+
+HWND ProgramRun::FindOwnWindow(const char* cls, const char* caption) {
+  Search s = {process_.dwProcessId, cls, caption, true, NULL};
+  EnumWindows(Match, (LPARAM)&s);
+  return s.found;
+}
+
+HWND ProgramRun::WaitWindow(DWORD ms, bool visible) {
+  window_ = NULL;
+  WaitFor(
+      [&] {
+        Search s = {process_.dwProcessId, nullptr, kMainTitle, visible, NULL};
+        EnumWindows(Match, (LPARAM)&s);
+        window_ = s.found;
+        return window_ != NULL || !Running();
+      },
+      ms);
+  return window_;
+}
+
+bool ProgramRun::Running() {
+  return process_.hProcess && WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+bool ProgramRun::WaitExit(DWORD ms, DWORD* code) {
+  if (WaitForSingleObject(process_.hProcess, ms) != WAIT_OBJECT_0) return false;
+  return GetExitCodeProcess(process_.hProcess, code) != 0;
+}
+
+std::string ProgramRun::Text(int id) {
+  HWND control = GetDlgItem(window_, id);
+  char text[1024] = "";
+  DWORD_PTR got = 0;
+  if (!control || !SendMessageTimeoutA(control, WM_GETTEXT, sizeof text, (LPARAM)text, SMTO_NORMAL,
+                                       kTalkMs, &got))
+    return "<no answer>";
+  text[sizeof text - 1] = '\0';
+  return text;
+}
+
+bool ProgramRun::Checked(int id) {
+  HWND control = GetDlgItem(window_, id);
+  DWORD_PTR state = 0;
+  return control && SendMessageTimeoutA(control, BM_GETCHECK, 0, 0, SMTO_NORMAL, kTalkMs, &state) &&
+         state == BST_CHECKED;
+}
+
+bool ProgramRun::Enabled(int id) { return IsWindowEnabled(GetDlgItem(window_, id)) != 0; }
+
+int ProgramRun::CheckedMode() {
+  int mode = 0;
+  for (int id = 8300; id <= 8302; id++) {
+    if (!Checked(id)) continue;
+    if (mode) return -1;
+    mode = id - 8299;
+  }
+  return mode;
+}
+
+bool ProgramRun::Click(int id) {
+  DWORD_PTR r = 0;
+  HWND control = GetDlgItem(window_, id);
+  return control && SendMessageTimeoutA(control, BM_CLICK, 0, 0, SMTO_NORMAL, kTalkMs, &r);
+}
+
+bool ProgramRun::SetText(int id, const char* text) {
+  DWORD_PTR r = 0;
+  HWND control = GetDlgItem(window_, id);
+  return control &&
+         SendMessageTimeoutA(control, WM_SETTEXT, 0, (LPARAM)text, SMTO_NORMAL, kTalkMs, &r);
+}
+
+bool ProgramRun::Post(UINT message, WPARAM wparam, LPARAM lparam) {
+  return PostMessageA(window_, message, wparam, lparam) != 0;
+}
+
+double ProgramRun::RoundTripMs() {
+  LARGE_INTEGER freq, a, b;
+  QueryPerformanceFrequency(&freq);
+  DWORD_PTR r = 0;
+  QueryPerformanceCounter(&a);
+  LRESULT ok = SendMessageTimeoutA(window_, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &r);
+  QueryPerformanceCounter(&b);
+  if (!ok) return -1;
+  return (double)(b.QuadPart - a.QuadPart) * 1000.0 / (double)freq.QuadPart;
+}
+
+std::string ProgramRun::Log() {
+  std::string s;
+  FILE* f = fopen((dir_ + "\\quorvel.log").c_str(), "rb");
+  if (!f) return s;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+  fclose(f);
+  return s;
+}
+
+bool ProgramRun::LogExists(const std::string& folder) {
+  return GetFileAttributesA((folder + "\\quorvel.log").c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+int ProgramRun::Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) n++;
+  return n;
+}
+
+SimEcState ProgramRun::Snap() {
+  static SimEcState copy;  // large for a thread's stack
+  memset(&copy, 0, sizeof copy);
+  EXPECT_EQ(1, sim_.Snapshot(&copy));
+  return copy;
+}
+
+void ProgramRun::PinTemps(int cpu) {
+  SimEcState s = Snap();
+  for (int i = 1; i < SIM_SENSORS; i++) {
+    uint8_t reg = sim_sensor_regs[i];
+    if (!s.absent[reg]) {
+      EXPECT_EQ(1, sim_.SetRegister(reg, 30));
+    }
+  }
+  PinCpu(cpu);
+}
+
+void ProgramRun::PinCpu(int cpu) { EXPECT_EQ(1, sim_.SetRegister(sim_sensor_regs[0], cpu)); }
+
+bool ProgramRun::WaitFor(const std::function<bool()>& done, DWORD ms) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    if (done()) return true;
+    if (GetTickCount() - start >= ms) return false;
+    Sleep(20);
+  }
+}
+
+bool ProgramRun::WaitCommand(const std::string& message, int nth, DWORD ms) {
+  return WaitFor(
+      [&] {
+        return Text(IDC_LAST_COMMAND).find(message + "   (") == 0 &&
+               Count(Log(), message + "\r\n") >= nth;
+      },
+      ms);
+}
+
+bool ProgramRun::WaitReads(uint32_t more, DWORD ms) {
+  uint32_t target = Snap().counters.read_transactions + more;
+  return WaitFor([&] { return Snap().counters.read_transactions >= target; }, ms);
+}
+
+bool ProgramRun::SyncToCycle(DWORD ms) {
+  DWORD start = GetTickCount();
+  auto left = [&]() -> DWORD {
+    DWORD spent = GetTickCount() - start;
+    return spent >= ms ? 0 : ms - spent;
+  };
+  auto quiet_for = [&](DWORD quiet) {
+    uint32_t last = Snap().counters.status_reads;
+    DWORD since = GetTickCount();
+    return WaitFor(
+        [&] {
+          uint32_t now = Snap().counters.status_reads;
+          if (now != last) {
+            last = now;
+            since = GetTickCount();
+          }
+          return GetTickCount() - since >= quiet;
+        },
+        left());
+  };
+  if (!quiet_for(300)) return false;
+  uint32_t idle = Snap().counters.status_reads;
+  if (!WaitFor([&] { return Snap().counters.status_reads != idle; }, left())) return false;
+  return quiet_for(200);
+}
