@@ -147,7 +147,6 @@ TEST_F(StartTest, TrayIconShowsTheHiddenWindowAndItsMenuEnds) {
   ASSERT_TRUE(WaitFor([&] { return !Text(IDC_STATUS).empty(); }, 10000));  // a sample shown
   EXPECT_FALSE(IsWindowVisible(window_));
 
-  ASSERT_TRUE(Post(WMU_TRAY, TRAY_ICON_ID, WM_LBUTTONUP));
   ASSERT_TRUE(Post(WMU_TRAY, TRAY_ICON_ID, WM_LBUTTONDBLCLK));
   EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(window_) != 0; }, 5000));
 
