@@ -9,10 +9,12 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/maindialog.h"
 #include "res/resource.h"
 #include "tests/ec/fake_ports.h"
+#include "ui/trayicon.h"
 
 namespace {
 
@@ -324,6 +326,58 @@ TEST_F(Cycle, StartedMinimizedWithoutASampleKeepsTheTitle) {
   GetWindowTextA(d.window, caption, sizeof caption);
   EXPECT_STREQ("Thinkpad T43 Quorvel V0.18", caption);
   Settle(d);
+}
+
+struct ShellCall {
+  DWORD message, flags;
+  std::string tip;
+};
+std::vector<ShellCall> shell_calls;
+BOOL WINAPI RecordShell(DWORD message, PNOTIFYICONDATAA data) {
+  shell_calls.push_back({message, data->uFlags, data->szTip});
+  return TRUE;
+}
+
+TEST_F(Cycle, TrayFollowsTheModeAndTheHighestTemperature) {
+  shell_notify_icon = RecordShell;
+  struct {
+    const char* levels;
+    int mode;
+    int max_temp;
+    int icon;
+  } cases[] = {
+      {"50 55 60", ModeBios, 90, IDI_TRAY_BIOS},  {"50 55 60", ModeSmart, 49, IDI_TRAY_LEVEL0},
+      {"50 55 60", ModeSmart, 50, IDI_TRAY_LEVEL1}, {"50 55 60", ModeManual, 55, IDI_TRAY_LEVEL2},
+      {"50 55 60", ModeNone, 60, IDI_TRAY_LEVEL3},  {"60 55 50", ModeSmart, 57, IDI_TRAY_LEVEL3},
+      {"60 55 50", ModeSmart, 52, IDI_TRAY_LEVEL3},  {"60 55 50", ModeSmart, 49, IDI_TRAY_LEVEL0},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(std::string(c.levels) + " mode " + std::to_string(c.mode) + " at " +
+                 std::to_string(c.max_temp));
+    Ini((std::string("active=1\ncycle=60\nMinimizeToSysTray=1\niconlevels=") + c.levels +
+         "\n").c_str());
+    dead = true;  // no sample: the test sets what the refresh reads
+    shell_calls.clear();
+    MainDialog d(app_instance);
+    ASSERT_TRUE(d.tray != NULL);
+    EXPECT_FALSE(IsWindowVisible(d.window));
+    ASSERT_FALSE(shell_calls.empty());
+    EXPECT_EQ((DWORD)NIM_ADD, shell_calls[0].message);
+    EXPECT_EQ("Thinkpad Quorvel", shell_calls[0].tip);
+    d.ModeToRadios(c.mode);
+    d.max_temp = c.max_temp;
+    Pump(d, 3000, [&] { return d.shown_icon != -1; });
+    EXPECT_EQ(c.icon, d.shown_icon);
+    EXPECT_EQ(c.icon, d.tray->icon_resource);
+    // Before any sample the tip becomes the empty short status.
+    bool empty_tip_sent = false;
+    for (auto& call : shell_calls)
+      if (call.message == NIM_MODIFY && (call.flags & NIF_TIP) && call.tip.empty())
+        empty_tip_sent = true;
+    EXPECT_TRUE(empty_tip_sent);
+    Settle(d);
+  }
+  shell_notify_icon = Shell_NotifyIconA;
 }
 
 TEST_F(Cycle, MessageLoopEndsOnlyOnQuitToTheMainWindow) {
