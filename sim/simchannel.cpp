@@ -83,3 +83,18 @@ int SimChannelLock(SimChannel& c) {
 }
 
 void SimChannelUnlock(SimChannel& c) { ReleaseMutex(c.mutex); }
+
+void SimReadSettingsBeside(HMODULE module, char* text, size_t size) {
+  text[0] = '\0';
+  char path[MAX_PATH];
+  DWORD n = GetModuleFileNameA(module, path, sizeof path);
+  if (n == 0 || n >= sizeof path) return;
+  char* slash = strrchr(path, '\\');
+  if (!slash || (size_t)(slash - path) + sizeof "\\simec.ini" > sizeof path) return;
+  memcpy(slash, "\\simec.ini", sizeof "\\simec.ini");
+  FILE* f = fopen(path, "rb");
+  if (!f) return;
+  size_t got = fread(text, 1, size - 1, f);
+  text[got] = '\0';
+  fclose(f);
+}

@@ -28,4 +28,8 @@ void SimChannelClose(SimChannel& c);
 int SimChannelLock(SimChannel& c);
 void SimChannelUnlock(SimChannel& c);
 
+// The text of simec.ini beside `module` (NULL: the program); an empty text
+// when there is none, which means the same as an empty file.
+void SimReadSettingsBeside(HMODULE module, char* text, size_t size);
+
 #endif

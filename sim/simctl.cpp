@@ -9,24 +9,15 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "sim/simchannel.h"
 #include "sim/simcontrol.h"
 
 namespace {
 
 void ChannelFromSettings(char* channel, size_t size) {
   snprintf(channel, size, "%s", SIM_DEFAULT_CHANNEL);
-  char path[MAX_PATH];
-  DWORD n = GetModuleFileNameA(NULL, path, sizeof path);
-  if (n == 0 || n >= sizeof path) return;
-  char* slash = strrchr(path, '\\');
-  if (!slash || (size_t)(slash - path) + sizeof "\\simec.ini" > sizeof path) return;
-  memcpy(slash, "\\simec.ini", sizeof "\\simec.ini");
-  FILE* f = fopen(path, "rb");
-  if (!f) return;
   static char text[16384];
-  size_t got = fread(text, 1, sizeof text - 1, f);
-  text[got] = '\0';
-  fclose(f);
+  SimReadSettingsBeside(NULL, text, sizeof text);
   static SimEcState s;
   SimInit(s);
   SimLoadSettings(s, text);

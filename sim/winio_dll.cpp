@@ -16,21 +16,6 @@ HMODULE self;
 SimChannel channel;
 SimEcState fresh;    // the start state, should this process make the channel
 
-// The settings file beside this DLL; none is the same as an empty one.
-void ReadSettings(char* text, size_t size) {
-  text[0] = '\0';
-  char path[MAX_PATH];
-  DWORD n = GetModuleFileNameA(self, path, sizeof path);
-  if (n == 0 || n >= sizeof path) return;
-  char* slash = strrchr(path, '\\');
-  if (!slash || (size_t)(slash - path) + sizeof "\\simec.ini" > sizeof path) return;
-  memcpy(slash, "\\simec.ini", sizeof "\\simec.ini");
-  FILE* f = fopen(path, "rb");
-  if (!f) return;
-  size_t got = fread(text, 1, size - 1, f);
-  text[got] = '\0';
-  fclose(f);
-}
 
 }  // namespace
 
@@ -47,7 +32,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
 extern "C" __declspec(dllexport) uint32_t __stdcall InitializeWinIo(void) {
   if (!channel.state) {
     static char text[16384];
-    ReadSettings(text, sizeof text);
+    SimReadSettingsBeside(self, text, sizeof text);
     SimInit(fresh);
     SimLoadSettings(fresh, text);
     SimRestart(fresh);
