@@ -77,6 +77,8 @@ if [ -z "${DISPLAY:-}" ]; then
   export DISPLAY=":$disp"
 fi
 
-wine "$@"
-rc=$?
-exit $rc
+# In the background and waited for, so that a TERM ends the run at once
+# (the cleanup then stops every Wine process of the prefix).
+wine "$@" &
+wait $!
+exit $?
