@@ -34,6 +34,7 @@ cp scripts/demo/quorvel.ini scripts/demo/simec.ini "$run/"
 cd "$run"
 
 desktop="explorer /desktop=Quorvel,1024x768"
+export QUORVEL_WINE_LIMIT=0  # the demo runs until it is ended
 if [ -z "$shot" ]; then
   echo "Quorvel runs in the Wine desktop; the window starts in the tray (double click the icon)."
   echo "Steer the simulated EC from another shell: $root/$run/simctl.exe via wine, e.g. 'set load 100'."

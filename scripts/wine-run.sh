@@ -8,6 +8,9 @@
 # QUORVEL_WINE_TEMPLATE  prefix that is initialized once and copied for each run
 #                        (default: $TMPDIR/quorvel-wine-template-$UID)
 # QUORVEL_WINE_KEEP=1    keep the per-run prefix (prints its path)
+# QUORVEL_WINE_LIMIT=s   end the run after so many seconds (default 540, below
+#                        ctest's own limit, so this script still cleans up;
+#                        0 for none)
 set -uo pipefail
 
 [ $# -ge 1 ] || { echo "usage: $0 program.exe [args...]" >&2; exit 2; }
@@ -79,6 +82,8 @@ fi
 
 # In the background and waited for, so that a TERM ends the run at once
 # (the cleanup then stops every Wine process of the prefix).
-wine "$@" &
+timeout "${QUORVEL_WINE_LIMIT:-540}" wine "$@" &
 wait $!
-exit $?
+rc=$?
+[ $rc -eq 124 ] && echo "wine-run: stopped after ${QUORVEL_WINE_LIMIT:-540} s" >&2
+exit $rc
