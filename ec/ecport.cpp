@@ -38,8 +38,8 @@ int waitportstatus(int mask, int expected, int timeout_ms) {
       uint32_t status = 0;
       int ok = (port_get(EC_SC, &status, 1) & 0xFF) != 0;
       if (ec_trace_level > 0)
-        TraceAppend("waitportstatus: tick port= %02x, status= %02x => data was %02x\n", EC_SC,
-                    mask, (unsigned)status);
+        TraceAppend("waitportstatus: tick port= %02x, status= %02x => data was %02x\n", EC_SC, mask,
+                    (unsigned)status);
       if (!ok) {
         snprintf(ec_last_error, sizeof ec_last_error, "%s", "waitportstatus: GetPortValue failed");
         break;

@@ -6,7 +6,7 @@
 static const char kBat[] = "BAT";
 
 const SensorMapEntry sensor_map[SENSOR_COUNT] = {
-    {0x78, "CPU"}, {0x79, "APS"}, {0x7A, "PCM"}, {0x7B, "GPU"}, {0x7C, kBat}, {0x7D, "X7D"},
+    {0x78, "CPU"}, {0x79, "APS"}, {0x7A, "PCM"}, {0x7B, "GPU"}, {0x7C, kBat},  {0x7D, "X7D"},
     {0x7E, kBat},  {0x7F, "X7F"}, {0xC0, "BUS"}, {0xC1, "PCI"}, {0xC2, "PWR"}, {0xC3, "XC3"},
 };
 

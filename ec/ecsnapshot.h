@@ -8,9 +8,9 @@
 enum { SENSOR_COUNT = 12 };
 
 struct EcSnapshot {
-  uint8_t fan_control;   // register 0x2F: bit 7 = EC firmware regulates
-  uint8_t fan_rpm_low;   // register 0x84
-  uint8_t fan_rpm_high;  // register 0x85
+  uint8_t fan_control;                // register 0x2F: bit 7 = EC firmware regulates
+  uint8_t fan_rpm_low;                // register 0x84
+  uint8_t fan_rpm_high;               // register 0x85
   uint8_t sensor_temp[SENSOR_COUNT];  // degrees C, 0x80 = absent
   int32_t sensor_register[SENSOR_COUNT];
   const char* sensor_label[SENSOR_COUNT];  // points into sensor_map, never owned

@@ -55,7 +55,7 @@ struct SimCounters {
   uint32_t fan_writes;                 // WR_EC of register 0x2F
   uint8_t fan_write_log[SIM_FAN_LOG];  // the host's values, fan_writes % 16 next
   uint32_t init_calls, shutdown_calls;
-  uint32_t closed_port_calls;          // port calls that came while the driver was stopped
+  uint32_t closed_port_calls;  // port calls that came while the driver was stopped
 };
 
 struct SimEcState {

@@ -14,8 +14,7 @@ HMODULE self;
 // Open from the first InitializeWinIo until the DLL is unloaded: it stays
 // mapped after ShutdownWinIo so that a port call made then is still counted.
 SimChannel channel;
-SimEcState fresh;    // the start state, should this process make the channel
-
+SimEcState fresh;  // the start state, should this process make the channel
 
 }  // namespace
 

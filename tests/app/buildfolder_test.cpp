@@ -32,7 +32,10 @@ TEST(BuildFolder, Cases) {
       {"", ""},
       {"C:\\proj\\Debug\\", "C:\\proj\\Debug\\"},
       // Only ASCII letters fold: a byte above 0x7F never matches a letter.
-      {"C:\\proj\\D\xC5" "bug", "C:\\proj\\D\xC5" "bug"},
+      {"C:\\proj\\D\xC5"
+       "bug",
+       "C:\\proj\\D\xC5"
+       "bug"},
   };
   for (auto& c : cases) EXPECT_EQ(c.to, Leave(c.from)) << c.from;
 }

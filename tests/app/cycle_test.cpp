@@ -48,9 +48,7 @@ class Cycle : public ::testing::Test {
       return !(fail_temps && reg == 0x78);
     };
   }
-  void TearDown() override {
-    SetCurrentDirectoryA("C:\\");
-  }
+  void TearDown() override { SetCurrentDirectoryA("C:\\"); }
 
   void Ini(const char* text) {
     FILE* f = fopen("quorvel.ini", "wb");
@@ -99,7 +97,9 @@ class Cycle : public ::testing::Test {
   }
 
   // Lets the reads started so far finish.
-  void Settle(MainDialog& d) { Pump(d, 300, [&] { return d.worker == NULL; }); }
+  void Settle(MainDialog& d) {
+    Pump(d, 300, [&] { return d.worker == NULL; });
+  }
 
   static bool Checked(MainDialog& d, int id) {
     return SendDlgItemMessageA(d.window, id, BM_GETCHECK, 0, 0) == BST_CHECKED;
@@ -340,22 +340,30 @@ BOOL WINAPI RecordShell(DWORD message, PNOTIFYICONDATAA data) {
 
 TEST_F(Cycle, TrayFollowsTheModeAndTheHighestTemperature) {
   shell_notify_icon = RecordShell;
+  const int kNoSample = -1000;
   struct {
     const char* levels;
     int mode;
     int max_temp;
     int icon;
   } cases[] = {
-      {"50 55 60", ModeBios, 90, IDI_TRAY_BIOS},  {"50 55 60", ModeSmart, 49, IDI_TRAY_LEVEL0},
-      {"50 55 60", ModeSmart, 50, IDI_TRAY_LEVEL1}, {"50 55 60", ModeManual, 55, IDI_TRAY_LEVEL2},
-      {"50 55 60", ModeNone, 60, IDI_TRAY_LEVEL3},  {"60 55 50", ModeSmart, 57, IDI_TRAY_LEVEL3},
-      {"60 55 50", ModeSmart, 52, IDI_TRAY_LEVEL3},  {"60 55 50", ModeSmart, 49, IDI_TRAY_LEVEL0},
+      {"50 55 60", ModeBios, 90, IDI_TRAY_BIOS},
+      {"50 55 60", ModeSmart, 49, IDI_TRAY_LEVEL0},
+      {"50 55 60", ModeSmart, 50, IDI_TRAY_LEVEL1},
+      {"50 55 60", ModeManual, 55, IDI_TRAY_LEVEL2},
+      {"50 55 60", ModeNone, 60, IDI_TRAY_LEVEL3},
+      {"60 55 50", ModeSmart, 57, IDI_TRAY_LEVEL3},
+      {"60 55 50", ModeSmart, 52, IDI_TRAY_LEVEL3},
+      {"60 55 50", ModeSmart, 49, IDI_TRAY_LEVEL0},
+      // Before any sample the highest temperature starts at 0.
+      {"50 55 60", ModeSmart, kNoSample, IDI_TRAY_LEVEL0},
+      {"-5 55 60", ModeSmart, kNoSample, IDI_TRAY_LEVEL1},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(std::string(c.levels) + " mode " + std::to_string(c.mode) + " at " +
                  std::to_string(c.max_temp));
-    Ini((std::string("active=1\ncycle=60\nMinimizeToSysTray=1\niconlevels=") + c.levels +
-         "\n").c_str());
+    Ini((std::string("active=1\ncycle=60\nMinimizeToSysTray=1\niconlevels=") + c.levels + "\n")
+            .c_str());
     dead = true;  // no sample: the test sets what the refresh reads
     shell_calls.clear();
     MainDialog d(app_instance);
@@ -365,7 +373,7 @@ TEST_F(Cycle, TrayFollowsTheModeAndTheHighestTemperature) {
     EXPECT_EQ((DWORD)NIM_ADD, shell_calls[0].message);
     EXPECT_EQ("Thinkpad Quorvel", shell_calls[0].tip);
     d.ModeToRadios(c.mode);
-    d.max_temp = c.max_temp;
+    if (c.max_temp != kNoSample) d.max_temp = c.max_temp;
     Pump(d, 3000, [&] { return d.shown_icon != -1; });
     EXPECT_EQ(c.icon, d.shown_icon);
     EXPECT_EQ(c.icon, d.tray->icon_resource);
@@ -378,6 +386,21 @@ TEST_F(Cycle, TrayFollowsTheModeAndTheHighestTemperature) {
     Settle(d);
   }
   shell_notify_icon = Shell_NotifyIconA;
+}
+
+TEST_F(Cycle, CycleOfZeroOrLessReadsOncePerSecond) {
+  for (const char* ini : {"active=0\ncycle=0\n", "active=0\ncycle=-5\n"}) {
+    SCOPED_TRACE(ini);
+    Ini(ini);
+    fan_reads = 0;
+    MainDialog d(app_instance);
+    Pump(d, 3300);
+    int readings = fan_reads / 2 - 1;  // the first one chose the mode
+    // The construction's read, then one a second: never a tight loop.
+    EXPECT_GE(readings, 2);
+    EXPECT_LE(readings, 5);
+    Settle(d);
+  }
 }
 
 TEST_F(Cycle, MessageLoopEndsOnlyOnQuitToTheMainWindow) {

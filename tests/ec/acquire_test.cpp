@@ -70,7 +70,7 @@ TEST_F(Acquire, AgreeingPassesDeliverTheFirstPass) {
   int pass = 0;
   ec.on_data_read = [&](int reg, uint8_t& v) {
     if (reg == 0x2F) pass++;
-    if (reg == 0x84) v = (uint8_t)(0x20 + pass);  // speed differs between passes
+    if (reg == 0x84) v = (uint8_t)(0x20 + pass);    // speed differs between passes
     if (reg == 0x78) v = (uint8_t)(50 + pass - 1);  // 50 then 51
     return true;
   };

@@ -20,11 +20,11 @@ struct FakePorts {
   uint8_t status = 0;           // extra status bits ORed into every status read
   int fail_status_read_at = 0;  // the n-th status read fails (1-based); 0 never
   bool fail_data_read = false;
-  int fail_write_at = 0;        // the n-th port write fails (1-based); 0 never
-  int fail_read_of_reg = -1;    // data reads after this register number fail
-  uint32_t fail_result = 0;     // what a failing call returns (low byte 0)
-  uint32_t ok_result = 1;       // what a succeeding call returns
-  int ibf_reads_left = 0;       // so many status reads still show IBF
+  int fail_write_at = 0;      // the n-th port write fails (1-based); 0 never
+  int fail_read_of_reg = -1;  // data reads after this register number fail
+  uint32_t fail_result = 0;   // what a failing call returns (low byte 0)
+  uint32_t ok_result = 1;     // what a succeeding call returns
+  int ibf_reads_left = 0;     // so many status reads still show IBF
   // Called on every data read with the register being read; may change the
   // value or return false to make the read fail.
   std::function<bool(int reg, uint8_t& value)> on_data_read;
