@@ -11,11 +11,11 @@
 
 #include "core/maindialog.h"
 #include "res/resource.h"
-#include "tests/core/scripted_ec.h"
+#include "tests/ec/fake_ports.h"
 
 class DialogTest : public testing::Test {
  protected:
-  ScriptedEc ec;
+  FakePorts ec;
   MainDialog dialog;
 
   static INT_PTR CALLBACK Proc(HWND, UINT message, WPARAM, LPARAM) {

@@ -116,7 +116,7 @@ TEST_F(ProcessSampleTest, NoModeSelectedShowsButDoesNothing) {
   dialog.previous_mode = ModeSmart;
   SetDlgItemTextA(dialog.window, IDC_MANUAL_LEVEL, "5");
   Sample(ModeNone, 0x81, 75);
-  EXPECT_EQ(0, ec.port_calls);
+  EXPECT_EQ(0, ec.PortCalls());
   EXPECT_EQ(ModeNone, dialog.previous_mode);
   EXPECT_EQ("0x81 (BIOS 控制)", Text(IDC_FAN_STATE));
   EXPECT_EQ(0, TakeReads());

@@ -47,7 +47,7 @@ TEST_F(CommandFanTest, OutcomeTable) {
     snprintf(dialog.status_line, sizeof dialog.status_line, "%s", "风扇: 0x03 / 最高: 58℃ (58)");
     ec.regs[0x2F] = 0x03;
     ec.refuse_fan_write = c.read_back == Different;
-    ec.fail_data_reads = c.read_back == ReadFails;
+    ec.fail_data_read = c.read_back == ReadFails;
     ec.Forget();
 
     EXPECT_EQ(c.result, dialog.CommandFan("关闭时", 0x80, c.final_command));
@@ -64,7 +64,7 @@ TEST_F(CommandFanTest, OutcomeTable) {
     EXPECT_EQ(c.reads_posted, TakeReads());
 
     if (c.operation != Active) {
-      EXPECT_EQ(0, ec.port_calls);
+      EXPECT_EQ(0, ec.PortCalls());
       EXPECT_EQ(0x03, dialog.state.fan_control);
     } else if (c.read_back == ReadFails) {
       EXPECT_EQ((Texts{"w2f=80"}), ec.transactions);
@@ -94,7 +94,7 @@ TEST_F(CommandFanTest, FailedExitLeavesRegulationRunning) {
   // Once handed back, nothing writes any more.
   ec.Forget();
   EXPECT_EQ(0, dialog.CommandFan("Manual", 0x05, 0));
-  EXPECT_EQ(0, ec.port_calls);
+  EXPECT_EQ(0, ec.PortCalls());
   EXPECT_EQ(std::string("Manual: 设置风扇控制到 0x05, 结果: ") + kIgnored, LastLog());
 }
 
@@ -103,7 +103,7 @@ TEST_F(CommandFanTest, WrittenButReadBackFailedStaysUnlocked) {
   // program is not locked, since nothing was read back.
   dialog.state.fan_control = 0x80;
   ec.regs[0x2F] = 0x80;
-  ec.fail_data_reads = true;
+  ec.fail_data_read = true;
   EXPECT_EQ(1, dialog.CommandFan("关闭时", 0x80, 1));
   EXPECT_EQ(0, dialog.fan_locked);
 }
@@ -124,7 +124,7 @@ TEST_F(CommandFanTest, NoLockNoTrafficAndNoOk) {
     ec.Forget();
 
     EXPECT_EQ(0, dialog.CommandFan("Manual", 0x00, final_command));
-    EXPECT_EQ(0, ec.port_calls);
+    EXPECT_EQ(0, ec.PortCalls());
     EXPECT_EQ(kAlarmed, ec.sounds);
     EXPECT_EQ(0, dialog.fan_locked);
     EXPECT_EQ(std::string("Manual: 设置风扇控制到 0x00, 结果: ") + kFailed, LastLog());
