@@ -15,6 +15,7 @@
 #include "res/messages.h"
 #include "settings/settingsparser.h"
 #include "ui/balloonpacer.h"
+#include "ui/dialogcontrols.h"
 
 class TrayIcon;
 
@@ -147,6 +148,7 @@ class MainDialog {
   // writes `state` only while no reading job is out (CheckNoReader); a fan
   // job's read-back comes back in its message and is stored here.
   HWND window;
+  DialogControls controls;  // window thread only: `window`'s controls, found once
   EcSnapshot state;
   LevelStep level_table[LEVEL_TABLE_SIZE];
   int32_t icon_levels[3];

@@ -3,9 +3,9 @@
 
 FanMode MainDialog::ModeFromRadios() {
   // All three are asked before deciding.
-  LRESULT bios = SendDlgItemMessageA(window, IDC_MODE_BIOS, BM_GETCHECK, 0, 0);
-  LRESULT smart = SendDlgItemMessageA(window, IDC_MODE_SMART, BM_GETCHECK, 0, 0);
-  LRESULT manual = SendDlgItemMessageA(window, IDC_MODE_MANUAL, BM_GETCHECK, 0, 0);
+  LRESULT bios = SendMessageA(controls.Find(window, IDC_MODE_BIOS), BM_GETCHECK, 0, 0);
+  LRESULT smart = SendMessageA(controls.Find(window, IDC_MODE_SMART), BM_GETCHECK, 0, 0);
+  LRESULT manual = SendMessageA(controls.Find(window, IDC_MODE_MANUAL), BM_GETCHECK, 0, 0);
   if (bios)
     mode = ModeBios;
   else if (smart)
@@ -18,10 +18,10 @@ FanMode MainDialog::ModeFromRadios() {
 }
 
 void MainDialog::ModeToRadios(int wanted) {
-  SendDlgItemMessageA(window, IDC_MODE_BIOS, BM_SETCHECK,
-                      wanted == ModeBios ? BST_CHECKED : BST_UNCHECKED, 0);
-  SendDlgItemMessageA(window, IDC_MODE_SMART, BM_SETCHECK,
-                      wanted == ModeSmart ? BST_CHECKED : BST_UNCHECKED, 0);
-  SendDlgItemMessageA(window, IDC_MODE_MANUAL, BM_SETCHECK,
-                      wanted == ModeManual ? BST_CHECKED : BST_UNCHECKED, 0);
+  SendMessageA(controls.Find(window, IDC_MODE_BIOS), BM_SETCHECK,
+               wanted == ModeBios ? BST_CHECKED : BST_UNCHECKED, 0);
+  SendMessageA(controls.Find(window, IDC_MODE_SMART), BM_SETCHECK,
+               wanted == ModeSmart ? BST_CHECKED : BST_UNCHECKED, 0);
+  SendMessageA(controls.Find(window, IDC_MODE_MANUAL), BM_SETCHECK,
+               wanted == ModeManual ? BST_CHECKED : BST_UNCHECKED, 0);
 }

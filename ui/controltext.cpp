@@ -66,7 +66,10 @@ int ReplaceChangedLines(HWND item, const char* shown, int shown_length, const ch
 }  // namespace
 
 int SetControlText(HWND dialog, int control, const char* text) {
-  HWND item = GetDlgItem(dialog, control);
+  return SetItemText(GetDlgItem(dialog, control), text);
+}
+
+int SetItemText(HWND item, const char* text) {
   if (!item) return 0;
   size_t length = strlen(text);
   if (length < (size_t)kCompared - 1) {

@@ -9,5 +9,7 @@
 // 1 when the text was set, 0 when the control already showed it (or there
 // is no such control).
 int SetControlText(HWND dialog, int control, const char* text);
+// The same for a control already found.
+int SetItemText(HWND item, const char* text);
 
 #endif
