@@ -73,6 +73,7 @@ void AppendLogView(HWND window, const char* line) {
   SendMessageA(control, EM_LIMITTEXT, limit, 0);
   SendMessageA(control, EM_SETSEL, edit.caret, edit.caret);
   SendMessageA(control, EM_LINESCROLL, 0, 9999);
+  SendMessageA(control, EM_SETMODIFY, FALSE, 0);  // as a text set whole leaves it
   if (shown) {
     SetWindowLongA(control, GWL_STYLE, style);
     RedrawWindow(control, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);

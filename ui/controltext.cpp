@@ -31,16 +31,17 @@ int SplitLines(const char* text, int length, int* starts, int* lengths) {
   return count;
 }
 
-// A multi-line edit whose shown text has as many lines as `text` gets only
-// the lines that differ, each replaced in place; then the caret and the
-// scroll position go where setting the whole text leaves them. 0 when that
-// can't be done. Positions come from the control by line, since they count
-// bytes on Windows and characters under Wine.
+// An edit whose shown text has as many lines as `text` gets only the lines
+// that differ, each replaced in place; then the caret, the scroll position
+// and the modified flag go where setting the whole text leaves them. 0 when
+// that can't be done. Positions come from the control by line, since they
+// count bytes on Windows and characters under Wine. A single-line edit is
+// one line: Wine lays it out once less than for the text set whole.
 int ReplaceChangedLines(HWND item, const char* shown, int shown_length, const char* text,
                         int length) {
   char klass[16] = "";
   GetClassNameA(item, klass, sizeof klass);
-  if (lstrcmpiA(klass, "Edit") != 0 || !(GetWindowLongA(item, GWL_STYLE) & ES_MULTILINE)) return 0;
+  if (lstrcmpiA(klass, "Edit") != 0) return 0;
   int old_starts[kMaxLines], old_lengths[kMaxLines], new_starts[kMaxLines], new_lengths[kMaxLines];
   int lines = SplitLines(shown, shown_length, old_starts, old_lengths);
   if (lines < 1 || lines != SplitLines(text, length, new_starts, new_lengths)) return 0;
@@ -60,6 +61,7 @@ int ReplaceChangedLines(HWND item, const char* shown, int shown_length, const ch
   }
   SendMessageA(item, EM_SETSEL, 0, 0);
   SendMessageA(item, EM_SCROLLCARET, 0, 0);
+  SendMessageA(item, EM_SETMODIFY, FALSE, 0);
   return 1;
 }
 
@@ -76,8 +78,9 @@ int SetItemText(HWND item, const char* text) {
     char shown[kCompared];
     int n = GetWindowTextA(item, shown, kCompared);
     if (n >= 0 && (size_t)n == length && memcmp(shown, text, length) == 0) return 0;
-    // Wine's edit control lays out every line of a text set whole; a
-    // reading changes one or two lines of the temperature list.
+    // Wine's edit control lays out every line of a text set whole, the
+    // status line three times; a reading changes one or two lines of the
+    // temperature list.
     if (n >= 0 && n < kCompared - 1 && ReplaceChangedLines(item, shown, n, text, (int)length))
       return 1;
   }

@@ -32,9 +32,11 @@ std::string EditState(HWND window, int control) {
   DWORD start = 0, end = 0;
   SendMessageA(edit, EM_GETSEL, (WPARAM)&start, (LPARAM)&end);
   char state[256];
-  int n = snprintf(state, sizeof state, "sel %lu-%lu first %d limit %d", start, end,
-                   (int)SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0),
-                   (int)SendMessageA(edit, EM_GETLIMITTEXT, 0, 0));
+  int n = snprintf(state, sizeof state, "sel %lu-%lu first %d limit %d modified %d undo %d", start,
+                   end, (int)SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0),
+                   (int)SendMessageA(edit, EM_GETLIMITTEXT, 0, 0),
+                   (int)SendMessageA(edit, EM_GETMODIFY, 0, 0),
+                   (int)SendMessageA(edit, EM_CANUNDO, 0, 0));
   for (int bar : {SB_HORZ, SB_VERT}) {
     SCROLLINFO info = {};
     info.cbSize = sizeof info;

@@ -26,7 +26,8 @@ class RealDialog {
 // A control's text, up to 16 KiB.
 std::string ControlText(HWND window, int control);
 // Everything of an edit control a user sees or a later edit reads: its
-// text, selection, first visible line, typing limit and scroll bars.
+// text, selection, first visible line (a single-line edit's first visible
+// character), typing limit, modified and undo flags and scroll bars.
 std::string EditState(HWND window, int control);
 bool ButtonChecked(HWND window, int control);
 

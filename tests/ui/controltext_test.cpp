@@ -103,4 +103,50 @@ TEST(SetControlTextTest, AMultiLineEditEndsAsWhenItsWholeTextWasSet) {
   }
 }
 
+// The status line is a single-line edit: one line replaced in place, which
+// ends as the whole set does, after the user scrolled it too.
+TEST(SetControlTextTest, ASingleLineEditEndsAsWhenItsWholeTextWasSet) {
+  RealDialog edited, whole;
+  ASSERT_TRUE(edited.window != NULL && whole.window != NULL);
+  const std::string wide = "风扇: 0x05 / 最高: 64℃ " + std::string(120, '9');
+  struct Step {
+    std::string text;
+    bool scrolled;  // the user moved the caret to the end first
+    bool by_line;
+  };
+  const Step steps[] = {
+      {"风扇: 0x80 / 最高: 43℃ (43 38 40 41 32 无 31 无 34 35 40 无)", false, true},
+      {"风扇: 0x00 / 最高: 56℃ (56 40 43 45 32 无 31 无 36 36 42 无)", false, true},
+      {wide, false, true},
+      {wide + "1", true, true},
+      {"short", true, true},
+      {"a\r\nb", false, false},  // not one line: set whole
+      {"", false, false},        // nor is what the control shows then
+      {"x", false, true},
+  };
+  int step = 0;
+  for (bool shown : {false, true}) {
+    if (shown) {
+      ShowWindow(edited.window, SW_SHOWNORMAL);
+      ShowWindow(whole.window, SW_SHOWNORMAL);
+    }
+    for (const Step& s : steps) {
+      SCOPED_TRACE(std::to_string(step++) + (shown ? " shown" : " hidden"));
+      if (s.scrolled) {
+        for (HWND w : {edited.window, whole.window}) {
+          SendDlgItemMessageA(w, IDC_STATUS, EM_SETSEL, 0x7FFFFFFF, 0x7FFFFFFF);
+          SendDlgItemMessageA(w, IDC_STATUS, EM_SCROLLCARET, 0, 0);
+        }
+        ASSERT_GT(SendDlgItemMessageA(edited.window, IDC_STATUS, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+      }
+      TextSetWatch watch(edited.window, {IDC_STATUS});
+      EXPECT_EQ(1, SetControlText(edited.window, IDC_STATUS, s.text.c_str()));
+      SetDlgItemTextA(whole.window, IDC_STATUS, s.text.c_str());
+      EXPECT_EQ(std::vector<int>{IDC_STATUS}, watch.Take());
+      EXPECT_EQ(s.by_line ? 0 : 1, watch.TakeWholeSets());
+      ASSERT_EQ(EditState(whole.window, IDC_STATUS), EditState(edited.window, IDC_STATUS));
+    }
+  }
+}
+
 }  // namespace
