@@ -46,13 +46,48 @@ TEST(SetControlTextTest, SetsOnlyWhatDiffersFromTheControl) {
   EXPECT_EQ(0, SetControlText(dialog.window, 4242, "no such control"));
 }
 
-// The temperature list as a reading changes it: a multi-line edit gets only
-// its changed lines, and ends exactly as when its whole text was set, shown
-// or hidden; a change of line count, a bare line feed or a line too wide
-// for the control still sets the whole text.
-TEST(SetControlTextTest, AMultiLineEditEndsAsWhenItsWholeTextWasSet) {
+// One edit of two dialogs, hidden and then shown, given each text in turn:
+// one through SetControlText, the other set whole. Each step's control ends
+// alike in both, set line by line where the step says so (the user first
+// moving the caret to the end when it is `scrolled`).
+struct Step {
+  std::string text;
+  bool by_line;
+  bool scrolled;
+};
+void ExpectEndsAsWhenSetWhole(int control, const std::vector<Step>& steps) {
   RealDialog edited, whole;
   ASSERT_TRUE(edited.window != NULL && whole.window != NULL);
+  int step = 0;
+  for (bool shown : {false, true}) {
+    if (shown) {
+      ShowWindow(edited.window, SW_SHOWNORMAL);
+      ShowWindow(whole.window, SW_SHOWNORMAL);
+    }
+    for (const Step& s : steps) {
+      SCOPED_TRACE(std::to_string(step++) + (shown ? " shown" : " hidden"));
+      if (s.scrolled) {
+        for (HWND w : {edited.window, whole.window}) {
+          SendDlgItemMessageA(w, control, EM_SETSEL, 0x7FFFFFFF, 0x7FFFFFFF);
+          SendDlgItemMessageA(w, control, EM_SCROLLCARET, 0, 0);
+        }
+        ASSERT_GT(SendDlgItemMessageA(edited.window, control, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+      }
+      TextSetWatch watch(edited.window, {control});
+      bool same = ControlText(edited.window, control) == s.text;
+      EXPECT_EQ(same ? 0 : 1, SetControlText(edited.window, control, s.text.c_str()));
+      SetDlgItemTextA(whole.window, control, s.text.c_str());
+      EXPECT_EQ(same ? std::vector<int>{} : std::vector<int>{control}, watch.Take());
+      EXPECT_EQ(s.by_line || same ? 0 : 1, watch.TakeWholeSets());
+      ASSERT_EQ(EditState(whole.window, control), EditState(edited.window, control));
+    }
+  }
+}
+
+// The temperature list as a reading changes it: a multi-line edit gets only
+// its changed lines; a change of line count, a bare line feed or a line too
+// wide for the control still sets the whole text.
+TEST(SetControlTextTest, AMultiLineEditEndsAsWhenItsWholeTextWasSet) {
   auto list = [](int cpu, const char* gpu, int lines) {
     std::string t;
     char line[64];
@@ -65,88 +100,39 @@ TEST(SetControlTextTest, AMultiLineEditEndsAsWhenItsWholeTextWasSet) {
     }
     return t;
   };
-  struct Step {
-    std::string text;
-    bool by_line;  // edited line by line, without WM_SETTEXT
-  };
-  const Step steps[] = {
-      {list(50, "48℃", 10), false},  // from empty: another line count
-      {list(51, "48℃", 10), true},
-      {list(51, "无", 10), true},
-      {list(51, "无", 10) + "tail", true},   // the last line, after the final CR LF
-      {list(51, "无", 10) + "tail", false},  // unchanged: not set at all
-      {list(52, "49℃", 12), false},
-      {list(52, "49℃", 12) + std::string(300, 'w'), true},  // wider than the control
-      {list(53, "49℃", 12) + std::string(300, 'w'), true},
-      {list(53, "49℃", 11) + "a\nb", false},  // a bare line feed
-      {list(54, "50℃", 10), false},
-      {"", false},
-      {"x", true},
-  };
-  int step = 0;
-  for (bool shown : {false, true}) {
-    if (shown) {
-      ShowWindow(edited.window, SW_SHOWNORMAL);
-      ShowWindow(whole.window, SW_SHOWNORMAL);
-    }
-    for (const Step& s : steps) {
-      SCOPED_TRACE(std::to_string(step++) + (shown ? " shown" : " hidden"));
-      TextSetWatch watch(edited.window, {IDC_TEMPERATURES});
-      bool same = ControlText(edited.window, IDC_TEMPERATURES) == s.text;
-      EXPECT_EQ(same ? 0 : 1, SetControlText(edited.window, IDC_TEMPERATURES, s.text.c_str()));
-      SetDlgItemTextA(whole.window, IDC_TEMPERATURES, s.text.c_str());
-      EXPECT_EQ(same ? std::vector<int>{} : std::vector<int>{IDC_TEMPERATURES}, watch.Take());
-      EXPECT_EQ(s.by_line || same ? 0 : 1, watch.TakeWholeSets());
-      ASSERT_EQ(EditState(whole.window, IDC_TEMPERATURES),
-                EditState(edited.window, IDC_TEMPERATURES));
-    }
-  }
+  ExpectEndsAsWhenSetWhole(
+      IDC_TEMPERATURES,
+      {
+          {list(50, "48℃", 10), false, false},  // from empty: another line count
+          {list(51, "48℃", 10), true, false},
+          {list(51, "无", 10), true, false},
+          {list(51, "无", 10) + "tail", true, false},   // the last line, after the final CR LF
+          {list(51, "无", 10) + "tail", false, false},  // unchanged: not set at all
+          {list(52, "49℃", 12), false, false},
+          {list(52, "49℃", 12) + std::string(300, 'w'), true, false},  // wider than the control
+          {list(53, "49℃", 12) + std::string(300, 'w'), true, false},
+          {list(53, "49℃", 11) + "a\nb", false, false},  // a bare line feed
+          {list(54, "50℃", 10), false, false},
+          {"", false, false},
+          {"x", true, false},
+      });
 }
 
-// The status line is a single-line edit: one line replaced in place, which
-// ends as the whole set does, after the user scrolled it too.
+// The status line is a single-line edit: its one line replaced in place,
+// after the user scrolled it too.
 TEST(SetControlTextTest, ASingleLineEditEndsAsWhenItsWholeTextWasSet) {
-  RealDialog edited, whole;
-  ASSERT_TRUE(edited.window != NULL && whole.window != NULL);
   const std::string wide = "风扇: 0x05 / 最高: 64℃ " + std::string(120, '9');
-  struct Step {
-    std::string text;
-    bool scrolled;  // the user moved the caret to the end first
-    bool by_line;
-  };
-  const Step steps[] = {
-      {"风扇: 0x80 / 最高: 43℃ (43 38 40 41 32 无 31 无 34 35 40 无)", false, true},
-      {"风扇: 0x00 / 最高: 56℃ (56 40 43 45 32 无 31 无 36 36 42 无)", false, true},
-      {wide, false, true},
-      {wide + "1", true, true},
-      {"short", true, true},
-      {"a\r\nb", false, false},  // not one line: set whole
-      {"", false, false},        // nor is what the control shows then
-      {"x", false, true},
-  };
-  int step = 0;
-  for (bool shown : {false, true}) {
-    if (shown) {
-      ShowWindow(edited.window, SW_SHOWNORMAL);
-      ShowWindow(whole.window, SW_SHOWNORMAL);
-    }
-    for (const Step& s : steps) {
-      SCOPED_TRACE(std::to_string(step++) + (shown ? " shown" : " hidden"));
-      if (s.scrolled) {
-        for (HWND w : {edited.window, whole.window}) {
-          SendDlgItemMessageA(w, IDC_STATUS, EM_SETSEL, 0x7FFFFFFF, 0x7FFFFFFF);
-          SendDlgItemMessageA(w, IDC_STATUS, EM_SCROLLCARET, 0, 0);
-        }
-        ASSERT_GT(SendDlgItemMessageA(edited.window, IDC_STATUS, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
-      }
-      TextSetWatch watch(edited.window, {IDC_STATUS});
-      EXPECT_EQ(1, SetControlText(edited.window, IDC_STATUS, s.text.c_str()));
-      SetDlgItemTextA(whole.window, IDC_STATUS, s.text.c_str());
-      EXPECT_EQ(std::vector<int>{IDC_STATUS}, watch.Take());
-      EXPECT_EQ(s.by_line ? 0 : 1, watch.TakeWholeSets());
-      ASSERT_EQ(EditState(whole.window, IDC_STATUS), EditState(edited.window, IDC_STATUS));
-    }
-  }
+  ExpectEndsAsWhenSetWhole(
+      IDC_STATUS, {
+                      {"风扇: 0x80 / 最高: 43℃ (43 38 40 41 32 无 31 无 34 35 40 无)", true, false},
+                      {"风扇: 0x00 / 最高: 56℃ (56 40 43 45 32 无 31 无 36 36 42 无)", true, false},
+                      {wide, true, false},
+                      {wide + "1", true, true},
+                      {"short", true, true},
+                      {"a\r\nb", false, false},  // not one line: set whole
+                      {"", false, false},        // nor is what the control shows then
+                      {"x", true, false},
+                  });
 }
 
 }  // namespace
