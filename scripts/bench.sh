@@ -7,10 +7,11 @@
 #   bash scripts/bench.sh --heavy   also the real program under Wine beside the
 #                                   simulated EC: answer times, a temperature step
 #                                   to the fan command, CPU per cycle beside an idle
-#                                   Wine program, memory and handles (about 6 minutes)
+#                                   Wine program, memory and handles (about 8 minutes)
 #
-# Sizes of the heavy part: BENCH_CYCLES (60) cycles of the CPU and memory case,
-# BENCH_ANSWERS (50) round trips per state, BENCH_EXITS (3), BENCH_STEPS (8).
+# Sizes of the heavy part: BENCH_CPU_SECONDS (180) of the CPU case, BENCH_CYCLES
+# (60) cycles of the memory case, BENCH_ANSWERS (50) round trips per state,
+# BENCH_EXITS (3), BENCH_STEPS (8).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -67,13 +68,17 @@ probe=build/mingw/tests/bench/bench_probe.exe
 wine_figures "$probe" --gtest_filter='Bench.AnswerTime*:Bench.Cycles*'
 
 # CPU per cycle of the program (scripts/cpu-per-cycle.sh: the demo scene), and
-# of an idle Wine program in a prefix of its own over the same time.
-cycles=${BENCH_CYCLES:-60}
+# of an idle Wine program in a prefix of its own over the same time. The demo's
+# temperature goes round in 180 s, so the whole round is measured: its fan
+# commands and log lines come as often as in a long run. Samples of 30 s: the
+# kernel counts CPU time in 10 ms ticks, 0.33 ms a cycle then.
+cpu_seconds=${BENCH_CPU_SECONDS:-180}
 warmup=15
 (QUORVEL_WINE_LIMIT=900 bash scripts/wine-run.sh build/mingw/tests/bench/bench_idle.exe \
-  "$cycles" "$warmup" 10 >"$tmp/idle.txt" 2>&1) &
+  "$cpu_seconds" "$warmup" 30 >"$tmp/idle.txt" 2>&1) &
 idle=$!
-if bash scripts/cpu-per-cycle.sh --seconds "$cycles" --warmup "$warmup" >"$tmp/cpu.txt"; then :; else status=1; fi
+if bash scripts/cpu-per-cycle.sh --seconds "$cpu_seconds" --window 30 --warmup "$warmup" \
+  >"$tmp/cpu.txt"; then :; else status=1; fi
 awk '{ printf "%-44s %5s %10s %10s %10s %s\n", $1, $2, $3, $4, $5, $6 }' "$tmp/cpu.txt"
 wait $idle || status=1
 figures "$tmp/idle.txt"
