@@ -62,13 +62,13 @@ void MainDialog::ProcessSample() {
   if (overheat_action.hold) MarkOverheat(texts);
   // A text the control already shows is not set again: under Wine that
   // would lay out and repaint it, hidden or not, on every cycle.
-  SetItemText(controls.Find(window, IDC_FAN_STATE), texts.fan_state);
+  SetControlText(controls.Find(window, IDC_FAN_STATE), texts.fan_state);
   snprintf(short_status, sizeof short_status, "%s", texts.short_text);
-  SetItemText(controls.Find(window, IDC_FAN_SPEED), texts.fan_speed);
-  SetItemText(controls.Find(window, IDC_MAX_TEMP), texts.max_temp);
-  SetItemText(controls.Find(window, IDC_TEMPERATURES), texts.temperatures);
+  SetControlText(controls.Find(window, IDC_FAN_SPEED), texts.fan_speed);
+  SetControlText(controls.Find(window, IDC_MAX_TEMP), texts.max_temp);
+  SetControlText(controls.Find(window, IDC_TEMPERATURES), texts.temperatures);
   snprintf(status_line, sizeof status_line, "%s", texts.status_line);
-  SetItemText(controls.Find(window, IDC_STATUS), status_line);
+  SetControlText(controls.Find(window, IDC_STATUS), status_line);
 
   if (now != ModeManual) refused_manual = -1;
   if (ApplyOverheat(overheat_action)) {

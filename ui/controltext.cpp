@@ -8,7 +8,7 @@ namespace {
 // bytes) and one byte more, so a longer text in the control reads as a
 // difference rather than as an equal prefix.
 const int kCompared = 1024;
-// Lines a multi-line text may have to be edited line by line.
+// Lines a text may have to be edited line by line.
 const int kMaxLines = 32;
 
 // Splits `text` at its CR LF pairs: starts[i] and lengths[i] of each line,
@@ -67,11 +67,7 @@ int ReplaceChangedLines(HWND item, const char* shown, int shown_length, const ch
 
 }  // namespace
 
-int SetControlText(HWND dialog, int control, const char* text) {
-  return SetItemText(GetDlgItem(dialog, control), text);
-}
-
-int SetItemText(HWND item, const char* text) {
+int SetControlText(HWND item, const char* text) {
   if (!item) return 0;
   size_t length = strlen(text);
   if (length < (size_t)kCompared - 1) {

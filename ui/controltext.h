@@ -6,10 +6,8 @@
 
 #include <windows.h>
 
-// 1 when the text was set, 0 when the control already showed it (or there
-// is no such control).
-int SetControlText(HWND dialog, int control, const char* text);
-// The same for a control already found.
-int SetItemText(HWND item, const char* text);
+// 1 when the text was set, 0 when the control already showed it (or
+// `control` is NULL).
+int SetControlText(HWND control, const char* text);
 
 #endif

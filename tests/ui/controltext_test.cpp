@@ -37,13 +37,13 @@ TEST(SetControlTextTest, SetsOnlyWhatDiffersFromTheControl) {
   for (const Case& c : cases) {
     SetDlgItemTextA(dialog.window, c.control, c.shown.c_str());
     TextSetWatch watch(dialog.window, {c.control});
-    EXPECT_EQ(c.set, SetControlText(dialog.window, c.control, c.wanted.c_str()))
+    EXPECT_EQ(c.set, SetControlText(GetDlgItem(dialog.window, c.control), c.wanted.c_str()))
         << c.shown << " -> " << c.wanted;
     EXPECT_EQ(c.set ? std::vector<int>{c.control} : std::vector<int>{}, watch.Take())
         << c.shown << " -> " << c.wanted;
     EXPECT_EQ(c.wanted, ControlText(dialog.window, c.control));
   }
-  EXPECT_EQ(0, SetControlText(dialog.window, 4242, "no such control"));
+  EXPECT_EQ(0, SetControlText(GetDlgItem(dialog.window, 4242), "no such control"));
 }
 
 // One edit of two dialogs, hidden and then shown, given each text in turn:
@@ -75,7 +75,7 @@ void ExpectEndsAsWhenSetWhole(int control, const std::vector<Step>& steps) {
       }
       TextSetWatch watch(edited.window, {control});
       bool same = ControlText(edited.window, control) == s.text;
-      EXPECT_EQ(same ? 0 : 1, SetControlText(edited.window, control, s.text.c_str()));
+      EXPECT_EQ(same ? 0 : 1, SetControlText(GetDlgItem(edited.window, control), s.text.c_str()));
       SetDlgItemTextA(whole.window, control, s.text.c_str());
       EXPECT_EQ(same ? std::vector<int>{} : std::vector<int>{control}, watch.Take());
       EXPECT_EQ(s.by_line || same ? 0 : 1, watch.TakeWholeSets());
