@@ -201,7 +201,8 @@ class MainDialog {
   // has verified since.
   int32_t limit_handed_back;
   // Never unwatched; window thread only. CrashHandBack reads `active`,
-  // `fan_locked`, `regulating` and `guard_flag` from whatever thread crashed.
+  // `fan_locked`, `regulating` and `guard_flag` from whatever thread crashed,
+  // sets `fan_locked` (interlocked) and keeps `ec_lock`.
   int32_t guard_enabled;       // the program sets it; tests leave it 0
   HANDLE guard_process;        // the guard, once started
   HANDLE guard_flag;           // set while the fan needs handing back

@@ -164,12 +164,15 @@ void MainDialog::CrashHandBack(const char* what) {
   if (!active || fan_locked || !regulating) return;
   int verified = 0;
   uint8_t fan = 0;
+  // The lock is kept: the other threads go on until the process ends, and
+  // no command of theirs may write over the hand-back. A verified one also
+  // locks the fan, as the exit's does, so none arms the guard again.
   if (ec_lock.Lock(CRASH_LOCK_WAIT_MS)) {
     writeec(EC_REG_FAN_CONTROL, 0x80);
     verified = readec(EC_REG_FAN_CONTROL, &fan) && fan == 0x80;
-    ec_lock.Release();
   }
   if (verified) {
+    InterlockedExchange((LONG volatile*)&fan_locked, 1);
     if (guard_flag) ResetEvent(guard_flag);
     RemoveRunMarker();
   }

@@ -14,6 +14,7 @@
 #include "core/guardlink.h"
 #include "tests/core/dialog_fixture.h"
 #include "tests/support/shell_recorder.h"
+#include "tests/support/threadrun.h"
 #include "ui/trayicon.h"
 
 namespace {
@@ -210,6 +211,13 @@ DWORD WINAPI HoldLock(LPVOID parameter) {
   return 0;
 }
 
+DWORD WINAPI TryLock(LPVOID parameter) {
+  EcLock& lock = ((MainDialog*)parameter)->ec_lock;
+  if (!lock.Lock(0)) return 0;
+  lock.Release();
+  return 1;
+}
+
 // The crash path never waits long: a reading that holds the lock (here a
 // thread that never lets go) costs the hand-back, not the crash's progress.
 TEST_F(Session, CrashHandsBackOnlyWhileRegulatingAndWaitsNotLongForTheLock) {
@@ -240,6 +248,14 @@ TEST_F(Session, CrashHandsBackOnlyWhileRegulatingAndWaitsNotLongForTheLock) {
       ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(locked, 5000));
     }
     dialog.CrashHandBack("abort");
+    if (c.writes > 0) {
+      // Nothing of this process writes after it: the lock stays with the
+      // crashing thread and the fan is locked.
+      EXPECT_EQ(0u, RunOnThread(TryLock, &dialog, 5000));
+      EXPECT_EQ(1, dialog.fan_locked);
+      dialog.ec_lock.Release();
+      dialog.fan_locked = 0;
+    }
     SetEvent(release);
     if (thread) {
       WaitForSingleObject(thread, 5000);
