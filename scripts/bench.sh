@@ -26,7 +26,8 @@ bash scripts/bootstrap.sh >/dev/null
 cmake --preset host >/dev/null
 cmake --build --preset host --target ec_bench >/dev/null
 cmake --preset mingw >/dev/null
-cmake --build --preset mingw --target quorvel sim_winio bench_probe bench_idle >/dev/null
+cmake --build --preset mingw --target quorvel sim_winio bench_probe bench_idle bench_roundtrip \
+  logview_timing_test >/dev/null
 
 status=0
 tmp=$(mktemp -d)
@@ -63,6 +64,15 @@ else
 fi
 
 [ $heavy = 1 ] || exit $status
+
+# A Wine server request, and a log line added to the view, on all CPUs and on
+# one: the time tests run on one (see scripts/wine-run.sh).
+for one in 0 1; do
+  QUORVEL_WINE_ONE_CPU=$one wine_figures build/mingw/tests/bench/bench_roundtrip.exe
+  # Its bounds are the test's business; here only its figures count.
+  QUORVEL_WINE_ONE_CPU=$one bash scripts/wine-run.sh build/mingw/tests/log/logview_timing_test.exe \
+    2>&1 | figures /dev/stdin
+done
 
 probe=build/mingw/tests/bench/bench_probe.exe
 wine_figures "$probe" --gtest_filter='Bench.AnswerTime*:Bench.Cycles*'

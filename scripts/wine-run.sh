@@ -15,9 +15,34 @@
 #                        (WINEPREFIX, DISPLAY, ...) another shell needs to
 #                        reach it: ". f; wine other.exe"
 # QUORVEL_WINE_PROGRESS=1  say what takes time
+# QUORVEL_WINE_ONE_CPU=1   run all of it (Xvfb, wineserver, the programs) on
+#                        one CPU, as on the T43's single core; for the tests
+#                        that measure time
 set -uo pipefail
 
 [ $# -ge 1 ] || { echo "usage: $0 program.exe [args...]" >&2; exit 2; }
+
+# Every Win32 call that needs the Wine server is a round trip to another
+# process. Between two CPUs of a virtual machine that round trip waits for
+# the idle CPU to wake, about ten times as long as on one CPU and varying
+# with the host's load: a measure of the host, not of the program.
+if [ "${QUORVEL_WINE_ONE_CPU:-0}" = 1 ] && [ -z "${QUORVEL_WINE_CPU:-}" ]; then
+  allowed=()
+  IFS=, read -ra ranges <<<"$(taskset -pc $$ 2>/dev/null | sed 's/.*: //')"
+  for r in "${ranges[@]}"; do
+    if [[ $r =~ ^([0-9]+)-([0-9]+)$ ]]; then
+      for ((c = BASH_REMATCH[1]; c <= BASH_REMATCH[2]; c++)); do allowed+=("$c"); done
+    elif [[ $r =~ ^[0-9]+$ ]]; then
+      allowed+=("$r")
+    fi
+  done
+  if [ ${#allowed[@]} -gt 0 ]; then
+    # Spread by PID, so that runs side by side do not share one CPU.
+    export QUORVEL_WINE_CPU=${allowed[$(($$ % ${#allowed[@]}))]}
+    exec taskset -c "$QUORVEL_WINE_CPU" bash "$0" "$@"
+  fi
+  echo "wine-run: no CPU list from taskset; running on all CPUs" >&2
+fi
 
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/xvfb.sh"

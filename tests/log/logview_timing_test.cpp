@@ -3,6 +3,7 @@
 // and with the repaint it causes. Run alone: it measures time.
 #include <windows.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <vector>
@@ -11,6 +12,7 @@
 
 #include "log/eventlog.h"
 #include "res/resource.h"
+#include "tests/bench/figures.h"
 #include "tests/support/dialogwindow.h"
 #include "tests/support/scratch.h"
 
@@ -67,6 +69,13 @@ Figures TimeAppends(bool shown) {
          call.median, call.p95, call.max);
   printf("log append and repaint, %s window, %d runs: median %.2f ms, p95 %.2f ms, max %.2f ms\n",
          how, kLines, whole.median, whole.p95, whole.max);
+  // For scripts/bench.sh, which runs this on one CPU and on all.
+  const char* cpus = getenv("QUORVEL_WINE_CPU") ? "one_cpu" : "all_cpus";
+  char name[64];
+  snprintf(name, sizeof name, "log_append_%s_%s", how, cpus);
+  PrintFigure(name, append, "ms");
+  snprintf(name, sizeof name, "log_append_repaint_%s_%s", how, cpus);
+  PrintFigure(name, painted, "ms");
   return call;
 }
 
