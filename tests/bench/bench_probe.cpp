@@ -145,7 +145,8 @@ TEST_F(Bench, AnswerTimeDuringAnExitBehindASlowReading) {
     ASSERT_TRUE(Post(WM_CLOSE, 0, 0));
     while (Running()) {
       double t = RoundTripMs();
-      if (!Running()) break;
+      // The window goes before the process: no window is no unanswered probe.
+      if (!Running() || (t < 0 && !IsWindow(window_))) break;
       answers.push_back(t < 0 ? kNoAnswerMs : t);
       Sleep(40);
       if (GetTickCount() - asked > 60000) break;
