@@ -193,12 +193,20 @@ bool MainDialog::WindowIsMinimized() {
 // A second exit while one waits for its hand-back does nothing more.
 void MainDialog::ExitCommand() {
   if (!active) {
-    PostMessageA(window, WMU_QUIT, 2, 0);
+    Quit();
     return;
   }
   if (exit_pending) return;
   exit_pending = 1;
   AskFanCommand("关闭时", 0x80, 1, AfterExit);
+}
+
+// The loop ends at WMU_QUIT and the teardown then waits for the EC thread:
+// a reading started after this would keep the window from answering for as
+// long as that wait, and touch the EC after the hand-back.
+void MainDialog::Quit() {
+  quitting = 1;
+  PostMessageA(window, WMU_QUIT, 2, 0);
 }
 
 int MainDialog::AcquireEcState(EcSnapshot& destination, int* bus_report) {
@@ -238,7 +246,7 @@ void MainDialog::AskEcThread() {
       WPARAM held = (WPARAM)deferred_read;
       deferred_read = -1;
       EndRead(held);
-    } else if (read_wanted) {
+    } else if (read_wanted && !quitting) {
       read_wanted = 0;
       ec_job = EC_JOB_READING;
       if (worker.Start(window, &ec_lock, &shared_bus, &state))

@@ -77,7 +77,7 @@ int MainDialog::FinishFanCommand(const FanCommandTexts& command, WPARAM outcome)
   switch (command.after) {
     case AfterExit:
       if (result)
-        PostMessageA(window, WMU_QUIT, 2, 0);
+        Quit();
       else
         exit_pending = 0;  // the program keeps running; a later exit asks again
       break;

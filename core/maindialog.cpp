@@ -27,6 +27,7 @@ MainDialog::MainDialog()
       deferred_read(-1),
       command_count(0),
       exit_pending(0),
+      quitting(0),
       fan_result(0),
       log_queued(0),
       limit_handed_back(0),

@@ -194,6 +194,7 @@ class MainDialog {
   int32_t command_count;
   FanCommandTexts running_command;       // the one out at the EC thread
   int32_t exit_pending;                  // an exit command waits for its hand-back
+  int32_t quitting;                      // WMU_QUIT is posted: no reading starts any more
   int32_t fan_result;                    // the result of the last finished fan command
   char log_queue[LOG_QUEUE_LINES][256];  // in the file already, not yet shown
   int32_t log_queued;
@@ -224,6 +225,7 @@ class MainDialog {
   void CheckNoReader(const char* where);
   void StopReader();
   void ExitCommand();
+  void Quit();
   void AskFanCommand(const char* text, int level, int final_command, AfterCommand after);
   void AskEcThread();
   void StartRead();

@@ -74,7 +74,7 @@ void MainDialog::AfterHandBack(HandBackNext next, int) {
   hand_back_waiting = 0;
   if (next != AFTER_HAND_BACK_END) return;
   if (end_process) end_process(this);
-  PostMessageA(window, WMU_QUIT, 2, 0);
+  Quit();
 }
 
 INT_PTR MainDialog::QueryEndSession(LPARAM flags) {

@@ -69,9 +69,11 @@ fi
 # one: the time tests run on one (see scripts/wine-run.sh).
 for one in 0 1; do
   QUORVEL_WINE_ONE_CPU=$one wine_figures build/mingw/tests/bench/bench_roundtrip.exe
-  # Its bounds are the test's business; here only its figures count.
+  # Its bounds are the test's business (on all CPUs it may miss them); here
+  # only its figures count.
   QUORVEL_WINE_ONE_CPU=$one bash scripts/wine-run.sh build/mingw/tests/log/logview_timing_test.exe \
-    2>&1 | figures /dev/stdin
+    >"$tmp/logview.txt" 2>&1 || true
+  figures "$tmp/logview.txt"
 done
 
 probe=build/mingw/tests/bench/bench_probe.exe

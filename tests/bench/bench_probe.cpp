@@ -137,10 +137,13 @@ TEST_F(Bench, AnswerTimeDuringAnExitBehindASlowReading) {
     ASSERT_TRUE(Launch());
     ASSERT_TRUE(WaitWindow(15000));
     ASSERT_TRUE(FirstSample());
+    // Between readings, so the whole of the next one is slow.
+    ASSERT_TRUE(SyncToCycle(20000));
     ASSERT_EQ(1, sim_.SetFault(FAULT_SLOW, EC_SPIN_READS + 10));  // 0.1 s a byte
     uint32_t polls = Snap().counters.status_reads;
-    // A reading is under way.
-    ASSERT_TRUE(WaitFor([&] { return Snap().counters.status_reads > polls + 100; }, 15000));
+    // Two of its bytes waited for: it is under way.
+    ASSERT_TRUE(
+        WaitFor([&] { return Snap().counters.status_reads > polls + 2 * EC_SPIN_READS; }, 15000));
     DWORD asked = GetTickCount();
     ASSERT_TRUE(Post(WM_CLOSE, 0, 0));
     while (Running()) {

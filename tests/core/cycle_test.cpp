@@ -373,6 +373,32 @@ TEST_F(Cycle, CloseRunsTheExitCommandUnlessItMinimizes) {
   }
 }
 
+// A reading the timer asks while the exit's hand-back runs never starts: the
+// teardown would wait for it, the window unanswered, the EC read after the
+// hand-back.
+TEST_F(Cycle, NoReadingStartsOnceTheExitHandedBack) {
+  Ini("active=1\ncycle=60\nfanbeep=0 0\n");
+  ec.regs[0x2F] = 0x03;
+  MainDialog d(app_instance);
+  Settle(d);
+  HANDLE go = CreateEventA(NULL, TRUE, FALSE, NULL);
+  bool held = false;
+  HoldTheNextReading(go, &held);  // the hand-back's check of 0x2F
+  ec.Forget();
+  PostMessageA(d.window, WM_COMMAND, IDM_EXIT, 0);
+  ASSERT_TRUE(Pump(d, 3000, [&] { return held; }));
+  PostMessageA(d.window, WMU_READ, 0, 0);
+  Pump(d, 100);
+  EXPECT_EQ(1, d.read_wanted);
+  SetEvent(go);
+  EXPECT_TRUE(Pump(d, 3000, [&] { return quits > 0; }));
+  Pump(d, 300);
+  EXPECT_EQ((std::vector<std::string>{"w2f=80", "r2f"}), ec.transactions);
+  EXPECT_EQ(EC_JOB_NONE, d.ec_job);
+  EXPECT_TRUE(d.worker.Idle());
+  CloseHandle(go);
+}
+
 TEST_F(Cycle, ExitInActiveOperationHandsTheFanBackFirst) {
   Ini("active=1\ncycle=60\n");
   ec.regs[0x2F] = 0x03;
