@@ -7,7 +7,7 @@
 #   bash scripts/bench.sh --heavy   also the real program under Wine beside the
 #                                   simulated EC: answer times, a temperature step
 #                                   to the fan command, CPU per cycle beside an idle
-#                                   Wine program, memory and handles (about 8 minutes)
+#                                   Wine program, memory and handles (about 12 minutes)
 #
 # Sizes of the heavy part: BENCH_CPU_SECONDS (180) of the CPU case, BENCH_CYCLES
 # (60) cycles of the memory case, BENCH_ANSWERS (50) round trips per state,
@@ -94,6 +94,11 @@ if bash scripts/cpu-per-cycle.sh --seconds "$cpu_seconds" --window 30 --warmup "
 awk '{ printf "%-44s %5s %10s %10s %10s %s\n", $1, $2, $3, $4, $5, $6 }' "$tmp/cpu.txt"
 wait $idle || status=1
 figures "$tmp/idle.txt"
+# Again with the program, Xvfb and the wineserver on one CPU, as on the T43:
+# on all CPUs each server request also pays for waking another one.
+if QUORVEL_WINE_ONE_CPU=1 bash scripts/cpu-per-cycle.sh --seconds "$cpu_seconds" --window 30 \
+  --warmup "$warmup" >"$tmp/cpu.txt"; then :; else status=1; fi
+awk '{ printf "%-44s %5s %10s %10s %10s %s\n", $1 "_one_cpu", $2, $3, $4, $5, $6 }' "$tmp/cpu.txt"
 
 wine_figures "$probe" --gtest_filter='Bench.Memory*'
 
