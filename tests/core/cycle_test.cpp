@@ -65,12 +65,18 @@ class Cycle : public ::testing::Test {
     });
   }
 
-  // The next reading stops at its first byte until `go` is set.
-  void HoldTheNextReading(HANDLE go, bool* held) {
-    *held = false;
-    ec.on_data_read = [go, held](int reg, uint8_t&) {
-      if (reg == 0x2F && !*held) {
-        *held = true;
+  // Set to let a held EC job go on.
+  HANDLE go = CreateEventA(NULL, TRUE, FALSE, NULL);
+  bool held = false;
+  ~Cycle() override { CloseHandle(go); }
+
+  // The next read of 0x2F (a reading's first byte, or a command's check)
+  // stops until `go` is set; `held` says it has.
+  void HoldTheNextReading() {
+    held = false;
+    ec.on_data_read = [this](int reg, uint8_t&) {
+      if (reg == 0x2F && !held) {
+        held = true;
         WaitForSingleObject(go, 5000);
       }
       return true;
@@ -140,7 +146,6 @@ TEST_F(Cycle, RequestsOfTheConstructionLeadToOneRead) {
 
 TEST_F(Cycle, RequestsDuringAReadAreDropped) {
   Ini("active=0\ncycle=60\n");
-  HANDLE go = CreateEventA(NULL, TRUE, FALSE, NULL);
   MainDialog d(app_instance);
   int starts = 0;
   ec.on_data_read = [&](int reg, uint8_t&) {
@@ -163,7 +168,6 @@ TEST_F(Cycle, RequestsDuringAReadAreDropped) {
   Pump(d, 200);
   EXPECT_EQ(1, starts);
   EXPECT_FALSE(d.EcBusy());
-  CloseHandle(go);
 }
 
 // The register transactions of one pass, in their order.
@@ -189,9 +193,7 @@ TEST_F(Cycle, AReadingAndACommandAskedTogetherNeverInterleave) {
   MainDialog d(app_instance);
   Settle(d);
   ASSERT_TRUE(Checked(d, IDC_MODE_MANUAL));
-  HANDLE go = CreateEventA(NULL, TRUE, FALSE, NULL);
-  bool held = false;
-  HoldTheNextReading(go, &held);
+  HoldTheNextReading();
   ec.Forget();
   PostMessageA(d.window, WMU_READ, 0, 0);
   ASSERT_TRUE(Pump(d, 3000, [&] { return held; }));
@@ -217,7 +219,6 @@ TEST_F(Cycle, AReadingAndACommandAskedTogetherNeverInterleave) {
   }
   EXPECT_EQ(0x05, ec.regs[0x2F]);
   EXPECT_EQ("0x05 (风扇级别 5, 非 Bios)", Text(d, IDC_FAN_STATE));
-  CloseHandle(go);
 }
 
 // The exit asked during a reading waits for it without holding the window;
@@ -229,9 +230,7 @@ TEST_F(Cycle, AnExitBehindAReadingRunsOnceAndFirst) {
   ec.regs[0x2F] = 0x03;
   MainDialog d(app_instance);
   Settle(d);
-  HANDLE go = CreateEventA(NULL, TRUE, FALSE, NULL);
-  bool held = false;
-  HoldTheNextReading(go, &held);
+  HoldTheNextReading();
   // Manual level 5 asked: the held reading's evaluation would command it.
   SetDlgItemTextA(d.window, IDC_MANUAL_LEVEL, "5");
   ASSERT_TRUE(Pump(d, 3000, [&] { return held; }));
@@ -256,7 +255,6 @@ TEST_F(Cycle, AnExitBehindAReadingRunsOnceAndFirst) {
   ASSERT_EQ(1, CountOf(LogFile(), exit));
   ASSERT_EQ(1, CountOf(LogFile(), manual)) << "the held reading, evaluated after the exit";
   EXPECT_LT(std::find(log.begin(), log.end(), exit), std::find(log.begin(), log.end(), manual));
-  CloseHandle(go);
 }
 
 void RecordedBeep(uint32_t frequency, uint32_t duration);
@@ -381,9 +379,7 @@ TEST_F(Cycle, NoReadingStartsOnceTheExitHandedBack) {
   ec.regs[0x2F] = 0x03;
   MainDialog d(app_instance);
   Settle(d);
-  HANDLE go = CreateEventA(NULL, TRUE, FALSE, NULL);
-  bool held = false;
-  HoldTheNextReading(go, &held);  // the hand-back's check of 0x2F
+  HoldTheNextReading();  // the hand-back's check of 0x2F
   ec.Forget();
   PostMessageA(d.window, WM_COMMAND, IDM_EXIT, 0);
   ASSERT_TRUE(Pump(d, 3000, [&] { return held; }));
@@ -396,7 +392,6 @@ TEST_F(Cycle, NoReadingStartsOnceTheExitHandedBack) {
   EXPECT_EQ((std::vector<std::string>{"w2f=80", "r2f"}), ec.transactions);
   EXPECT_EQ(EC_JOB_NONE, d.ec_job);
   EXPECT_TRUE(d.worker.Idle());
-  CloseHandle(go);
 }
 
 TEST_F(Cycle, ExitInActiveOperationHandsTheFanBackFirst) {
