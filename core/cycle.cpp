@@ -233,7 +233,7 @@ void MainDialog::AskEcThread() {
         continue;
       }
       FanJob job = {running_command.level, state.fan_control, (uint32_t)beep_freq,
-                    (uint32_t)beep_duration};
+                    (uint32_t)beep_duration, running_command.safety};
       // Before any write: whatever it does to the fan, it is handed back if
       // this process ends before a verified hand-back.
       ArmWatch();

@@ -29,7 +29,8 @@ int MainDialog::ApplyOverheat(const OverheatAction& action) {
     Notify(BALLOON_CRITICAL_END, line);
   }
   if (action.command)
-    AskFanCommand("过热保护", OVERHEAT_LEVEL, 0, action.alarm ? AfterOverheatAlarm : AfterNothing);
+    AskFanCommand("过热保护", OVERHEAT_LEVEL, 0, action.alarm ? AfterOverheatAlarm : AfterNothing,
+                  1);
   return action.hold;
 }
 
@@ -73,6 +74,7 @@ void MainDialog::ProcessSample() {
   if (now != ModeManual) refused_manual = -1;
   if (ApplyOverheat(overheat_action)) {
     previous_mode = mode;
+    HoldWatch();
     return;
   }
   switch (now) {
@@ -101,4 +103,12 @@ void MainDialog::ProcessSample() {
       break;
   }
   previous_mode = mode;
+  HoldWatch();
+}
+
+// The fan at a level the program keeps, written or found so: a kill must
+// hand it back as after a write, so the guard is armed now, not only before
+// the next write (which may never come while the level is the one wanted).
+void MainDialog::HoldWatch() {
+  if (active && !fan_locked && !(state.fan_control & 0x80) && !regulating) ArmWatch();
 }

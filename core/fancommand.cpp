@@ -26,7 +26,8 @@ void MainDialog::CommandFan(const char* text, int level, int final_command) {
   AskFanCommand(text, level, final_command, AfterNothing);
 }
 
-void MainDialog::AskFanCommand(const char* text, int level, int final_command, AfterCommand after) {
+void MainDialog::AskFanCommand(const char* text, int level, int final_command, AfterCommand after,
+                               int safety) {
   // More than a few cannot wait at once (one from a sample, the exit, the
   // read-error limit); one more would only repeat what the next cycle asks.
   if (command_count == COMMAND_QUEUE) return;
@@ -39,6 +40,7 @@ void MainDialog::AskFanCommand(const char* text, int level, int final_command, A
   command.level = level;
   command.final_command = final_command;
   command.after = after;
+  command.safety = safety < 0 ? level == 0x80 : safety;
   AskEcThread();
 }
 
@@ -59,6 +61,10 @@ int MainDialog::FinishFanCommand(const FanCommandTexts& command, WPARAM outcome)
     if (outcome & FAN_TAKEN) {
       AppendText(message, sizeof message, "OK");
       result = 1;
+    } else if ((outcome & FAN_WRITTEN) && (outcome & FAN_CUT_OFF)) {
+      // written, but the read-back was cut off by the deadline: not confirmed
+      AppendText(message, sizeof message, "已写入, 读回被截止, 未确认");
+      Notify(BALLOON_FAN_ALARM, message);
     } else {
       AppendText(message, sizeof message, "无法设定风扇状态!!!!");
       Notify(BALLOON_FAN_ALARM, message);  // shown while the alarm sounds
@@ -69,7 +75,8 @@ int MainDialog::FinishFanCommand(const FanCommandTexts& command, WPARAM outcome)
   }
 
   ShowLastCommand(message, command.timestamp);
-  AppendLog(status_line);
+  // Before any verified reading there is no status to log: no empty line.
+  if (status_line[0] != '\0') AppendLog(status_line);
   AppendLog(message);
   if (!command.final_command && !command.passive) PostMessageA(window, WMU_READ, 0, 0);
   fan_result = result;

@@ -37,8 +37,11 @@ enum HandBackNext {
 typedef void (*EndProcessFn)(class MainDialog* dialog);
 
 enum {
-  SESSION_COMMAND_MS = 2200,  // from the message: then every EC wait fails
-  SESSION_WAIT_MS = 3600,     // the longest wait for the hand-back's answer
+  // From the message: then every EC wait fails. A safety command's alarm
+  // sounds after its answer, so the command has all but a margin of the
+  // answer's wait: on a busy machine the write and its read-back need it.
+  SESSION_COMMAND_MS = 3200,
+  SESSION_WAIT_MS = 3600,  // the longest wait for the hand-back's answer
   CRASH_LOCK_WAIT_MS = 300,   // a crash does not wait long for a reading
   WAKE_GRACE_MS = 10000,      // failed readings after a resume do not count
   GUARD_HAND_BACK_TRIES = 3,
@@ -69,6 +72,7 @@ struct FanCommandTexts {
   int32_t final_command;
   int32_t after;    // AfterCommand
   int32_t passive;  // decided when it is handed to the EC thread
+  int32_t safety;   // a hand-back or the critical override (FanJob::safety)
 };
 
 class MainDialog {
@@ -133,6 +137,9 @@ class MainDialog {
   void ArmWatch();
   void DisarmWatch();
   void CheckGuard();
+  // After each evaluated reading: armed while active operation finds the fan
+  // at a level, whether or not a command was needed.
+  void HoldWatch();
 
   // Fields, in this order.
   //
@@ -226,7 +233,9 @@ class MainDialog {
   void StopReader();
   void ExitCommand();
   void Quit();
-  void AskFanCommand(const char* text, int level, int final_command, AfterCommand after);
+  // `safety`: a hand-back (any command of 0x80) or the critical override.
+  void AskFanCommand(const char* text, int level, int final_command, AfterCommand after,
+                     int safety = -1);
   void AskEcThread();
   void StartRead();
   void ReadDone(WPARAM result, LPARAM bus_report);

@@ -46,17 +46,28 @@ int AcquireVerified(EcLock& lock, SharedBus& bus, EcSnapshot& destination, int* 
   return verified;
 }
 
+int IsFanCommandByte(int level) { return (level >= 0 && level <= 7) || level == 0x40 || level == 0x80; }
+
 void WriteFanVerified(EcLock& lock, SharedBus& bus, int level, FanWrite& result,
-                      uint8_t* reading_byte) {
+                      uint8_t* reading_byte, int safety) {
   result.reached_ec = 0;
+  result.written = 0;
   result.read_ok = 0;
+  result.cut_off = 0;
   result.bus_report = 0;
+  if (!IsFanCommandByte(level)) return;
   if (!lock.Lock(INFINITE)) return;
   if (reading_byte) result.byte = *reading_byte;
-  if (bus.Take(SHARED_BUS_WAIT_MS, &result.bus_report)) {
+  int taken = 1;
+  if (safety)
+    bus.TakeOrForce(SAFETY_BUS_WAIT_MS, &result.bus_report);
+  else
+    taken = bus.Take(SHARED_BUS_WAIT_MS, &result.bus_report);
+  if (taken) {
     result.reached_ec = 1;
-    writeec(EC_REG_FAN_CONTROL, level);
+    result.written = writeec(EC_REG_FAN_CONTROL, level);
     result.read_ok = readec(EC_REG_FAN_CONTROL, &result.byte);
+    result.cut_off = !result.read_ok && ec_cancel;
     bus.Release();
     if (reading_byte) *reading_byte = result.byte;
   }

@@ -90,8 +90,21 @@ static void SoundAlarm() {
   beep_tone(880, 300);
 }
 
+int EcThread::SafetyJobWaits() {
+  // fan_job is written before job_kind is exchanged
+  return InterlockedCompareExchange(&job_kind, 0, 0) == EC_JOB_FAN && fan_job.safety;
+}
+
+int EcThread::SoundsWaiting() {
+  EnterCriticalSection(&sounds_lock);
+  int waiting = sound_count > 0;
+  LeaveCriticalSection(&sounds_lock);
+  return waiting;
+}
+
 void EcThread::PlayBeeps() {
   for (;;) {
+    if (SafetyJobWaits()) return;
     uint32_t beep[2];
     EnterCriticalSection(&sounds_lock);
     int have = sound_count > 0;
@@ -111,26 +124,35 @@ void EcThread::PlayBeeps() {
 }
 
 WPARAM EcThread::RunFan(const FanJob& job, int* bus_report) {
-  if (job.beep_freq != 0 && job.beep_duration != 0) beep_tone(job.beep_freq, job.beep_duration);
+  int announce = job.beep_freq != 0 && job.beep_duration != 0;
+  if (announce && !job.safety) beep_tone(job.beep_freq, job.beep_duration);
   FanWrite write;
   write.byte = job.prior;
-  WriteFanVerified(*lock, *bus, job.level, write, nullptr);
+  WriteFanVerified(*lock, *bus, job.level, write, nullptr, job.safety);
   *bus_report = write.bus_report;
   uint8_t byte = write.byte;
   WPARAM outcome = 0;
   if (write.reached_ec) outcome |= FAN_REACHED_EC;
+  if (write.written) outcome |= FAN_WRITTEN;
   if (write.read_ok) outcome |= FAN_READ_OK;
-  if ((outcome & FAN_REACHED_EC) && (int)byte == job.level)
-    outcome |= FAN_TAKEN;
-  else
+  if (write.cut_off) outcome |= FAN_CUT_OFF;
+  int taken = (outcome & FAN_REACHED_EC) && (int)byte == job.level;
+  if (taken) outcome |= FAN_TAKEN;
+  if (job.safety) {
+    // After the answer, in the order they would have sounded.
+    if (announce) AskBeep(job.beep_freq, job.beep_duration);
+    if (!taken) AskAlarm();
+  } else if (!taken) {
     SoundAlarm();
+  }
   return outcome | byte;
 }
 
 DWORD WINAPI EcThread::Main(LPVOID self) {
   EcThread* t = static_cast<EcThread*>(self);
   for (;;) {
-    WaitForSingleObject(t->wake, EC_IDLE_WAKE_MS);
+    // Beeps left behind by a safety job are played without a wake of their own.
+    if (!t->SoundsWaiting()) WaitForSingleObject(t->wake, EC_IDLE_WAKE_MS);
     if (InterlockedCompareExchange(&t->stopping, 0, 0)) return 0;
     t->PlayBeeps();
     LONG kind = InterlockedExchange(&t->job_kind, EC_JOB_NONE);

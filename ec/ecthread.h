@@ -21,10 +21,14 @@ enum EcJobKind {
 };
 
 struct FanJob {
-  int32_t level;       // for register 0x2F; its low 8 bits are written
+  int32_t level;       // for register 0x2F; only a fan command byte is written
   uint8_t prior;       // the byte compared when the read-back fails
   uint32_t beep_freq;  // the announcing beep; 0 in either: none
   uint32_t beep_duration;
+  // A hand-back or the critical override: it waits for no beep, its own
+  // announcement and alarm sound after its answer, and it goes ahead
+  // without the shared bus once that is held too long.
+  int32_t safety;
 };
 
 // A fan job's outcome, packed into WMU_FAN_DONE's wParam.
@@ -33,6 +37,8 @@ enum {
   FAN_REACHED_EC = 0x100,  // the lock was held: the write and the read-back ran
   FAN_READ_OK = 0x200,     // the read-back succeeded
   FAN_TAKEN = 0x400,       // the compared byte equals the level: no alarm
+  FAN_WRITTEN = 0x800,     // the write's transaction ended as the protocol asks
+  FAN_CUT_OFF = 0x1000,    // the read-back failed because the waits were cancelled
 };
 
 enum {
@@ -82,7 +88,10 @@ class EcThread {
 
  private:
   static DWORD WINAPI Main(LPVOID self);
+  // Plays the waiting beeps, stopping early for a safety job that waits.
   void PlayBeeps();
+  int SafetyJobWaits();
+  int SoundsWaiting();
   WPARAM RunFan(const FanJob& job, int* bus_report);
 
   CRITICAL_SECTION sounds_lock;        // held only to move a beep in or out

@@ -36,6 +36,7 @@ const char* const kNames[SHARED_BUS_MUTEXES] = {kIsaBusMutex, kEcMutex};
 const int kBusy[SHARED_BUS_MUTEXES] = {BUS_BUSY_ISA, BUS_BUSY_EC};
 const int kAbandoned[SHARED_BUS_MUTEXES] = {BUS_ABANDONED_ISA, BUS_ABANDONED_EC};
 const int kOpenFailed[SHARED_BUS_MUTEXES] = {BUS_OPEN_FAILED_ISA, BUS_OPEN_FAILED_EC};
+const int kForced[SHARED_BUS_MUTEXES] = {BUS_FORCED_ISA, BUS_FORCED_EC};
 
 }  // namespace
 
@@ -52,8 +53,16 @@ void DescribeBusReport(int report, int32_t* streak, BusNote note, void* context)
              "Warning: a program ended while holding %s; the EC's pending byte was drained", names);
     note(context, line);
   }
+  for (int i = 0; i < SHARED_BUS_MUTEXES; i++) {
+    if (!(report & kForced[i])) continue;
+    snprintf(line, sizeof line,
+             "Warning: another program held %s for more than %d ms; the fan was written without "
+             "waiting for it",
+             kNames[i], SAFETY_BUS_WAIT_MS);
+    note(context, line);
+  }
   if (!(report & BUS_BUSY)) {
-    *streak = 0;
+    if (!(report & BUS_FORCED)) *streak = 0;
     return;
   }
   if (*streak) return;
@@ -78,7 +87,10 @@ void DescribeBusOpen(int failed, DWORD error, BusNote note, void* context) {
 }
 
 SharedBus::SharedBus() {
-  for (HANDLE& h : mutex) h = NULL;
+  for (int i = 0; i < SHARED_BUS_MUTEXES; i++) {
+    mutex[i] = NULL;
+    held[i] = 0;
+  }
 }
 
 SharedBus::~SharedBus() { Close(); }
@@ -105,20 +117,25 @@ void SharedBus::Close() {
   }
 }
 
+// WAIT_OBJECT_0 or WAIT_ABANDONED: held now; anything else: not.
+// WAIT_OBJECT_0 or WAIT_ABANDONED: held now; anything else: not. An
+// abandoned one sets `*abandoned`.
+int SharedBus::TakeOne(int i, DWORD limit_ms, int* report, int* abandoned) {
+  DWORD r = WaitForSingleObject(mutex[i], limit_ms);
+  if (r == WAIT_ABANDONED) {
+    *report |= kAbandoned[i];
+    *abandoned = 1;
+  }
+  held[i] = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
+  return held[i];
+}
+
 int SharedBus::Take(DWORD limit_ms, int* report) {
   int abandoned = 0;
   for (int i = 0; i < SHARED_BUS_MUTEXES; i++) {
-    if (!mutex[i]) continue;
-    DWORD r = WaitForSingleObject(mutex[i], limit_ms);
-    if (r == WAIT_OBJECT_0) continue;
-    if (r == WAIT_ABANDONED) {
-      *report |= kAbandoned[i];
-      abandoned = 1;
-      continue;
-    }
+    if (!mutex[i] || TakeOne(i, limit_ms, report, &abandoned)) continue;
     *report |= kBusy[i];
-    while (i-- > 0)
-      if (mutex[i]) ReleaseMutex(mutex[i]);
+    Release();
     return 0;
   }
   // Its holder died inside a transaction: a byte the EC still holds for it
@@ -127,7 +144,21 @@ int SharedBus::Take(DWORD limit_ms, int* report) {
   return 1;
 }
 
+void SharedBus::TakeOrForce(DWORD limit_ms, int* report) {
+  int abandoned = 0;
+  DWORD started = GetTickCount();
+  for (int i = 0; i < SHARED_BUS_MUTEXES; i++) {
+    if (!mutex[i]) continue;
+    DWORD spent = GetTickCount() - started;
+    if (!TakeOne(i, spent < limit_ms ? limit_ms - spent : 0, report, &abandoned))
+      *report |= kForced[i];
+  }
+  if (abandoned) drainec();
+}
+
 void SharedBus::Release() {
-  for (int i = SHARED_BUS_MUTEXES - 1; i >= 0; i--)
-    if (mutex[i]) ReleaseMutex(mutex[i]);
+  for (int i = SHARED_BUS_MUTEXES - 1; i >= 0; i--) {
+    if (held[i]) ReleaseMutex(mutex[i]);
+    held[i] = 0;
+  }
 }

@@ -79,8 +79,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EchoSettings(target, CheckEcho, &echoes);
   FUZZ_CHECK(echoes >= 5);
 
+  // Whatever the file says, register 0x2F can only be asked for a fan
+  // level or the hand-back, and the beep stays within what Beep takes.
+  FUZZ_CHECK(beep_freq == 0 || (beep_freq >= BEEP_FREQ_LOW && beep_freq <= BEEP_FREQ_HIGH));
+  FUZZ_CHECK(beep_duration >= 0 && beep_duration <= BEEP_DURATION_HIGH);
   int count = 0;
   while (count < LEVEL_TABLE_SIZE && table[count].temp != -1) count++;
+  for (int i = 0; i < count; ++i)
+    FUZZ_CHECK((table[i].level >= 0 && table[i].level <= 7) || table[i].level == 128);
   for (int i = 0; i < count; ++i) {
     for (int delta = -1; delta <= 1; ++delta) {
       int64_t wide = static_cast<int64_t>(table[i].temp) + delta;

@@ -9,10 +9,11 @@
 namespace {
 
 // The numbers at the start of `text` as sscanf's "%d %d ..." reads them
-// (blanks, a sign, digits; a value past 32 bits saturates as strtol does);
-// how many were read. Written out because the C library's scanf brings its
-// whole floating-point machinery into the program.
-int ScanInts(const char* text, int32_t* out, int count) {
+// (blanks, a sign, digits; a value past 32 bits saturates as strtol does,
+// and sets `*overflow` when given); how many were read. Written out because
+// the C library's scanf brings its whole floating-point machinery into the
+// program.
+int ScanInts(const char* text, int32_t* out, int count, int* overflow = NULL) {
   int read = 0;
   while (read < count) {
     while (*text == ' ' || (*text >= '\t' && *text <= '\r')) text++;
@@ -23,6 +24,7 @@ int ScanInts(const char* text, int32_t* out, int count) {
     for (; *text >= '0' && *text <= '9'; text++)
       if (value <= 0x80000000LL) value = value * 10 + (*text - '0');
     if (negative) value = -value;
+    if ((value > 0x7FFFFFFFLL || value < -0x80000000LL) && overflow) *overflow = 1;
     if (value > 0x7FFFFFFFLL) value = 0x7FFFFFFFLL;
     if (value < -0x80000000LL) value = -0x80000000LL;
     out[read++] = (int32_t)value;
@@ -30,12 +32,29 @@ int ScanInts(const char* text, int32_t* out, int count) {
   return read;
 }
 
-void ReadPair(const char* value, int32_t* first, int32_t* second) {
+// A step's level as smart mode commands it: a fan level, or 128 for the
+// EC firmware.
+int IsTableLevel(int32_t level) { return (level >= 0 && level <= 7) || level == 128; }
+
+int IsBeepFrequency(int32_t f) { return f == 0 || (f >= BEEP_FREQ_LOW && f <= BEEP_FREQ_HIGH); }
+
+int IsBeepDuration(int32_t ms) { return ms >= 0 && ms <= BEEP_DURATION_HIGH; }
+
+// The pair of "level=" and "fanbeep=": -1 and the fields set as read, or the
+// note that refuses the whole line, leaving both as they were.
+int ReadCheckedPair(const char* value, int32_t* first, int32_t* second,
+                    int (*first_ok)(int32_t), int (*second_ok)(int32_t), int refused) {
   int32_t v[2];
-  int n = ScanInts(value, v, 2);
+  int overflow = 0;
+  int n = ScanInts(value, v, 2, &overflow);
+  if (overflow) return NOTE_TOO_LARGE;
+  if ((n >= 1 && !first_ok(v[0])) || (n >= 2 && !second_ok(v[1]))) return refused;
   if (n >= 1) *first = v[0];
   if (n >= 2) *second = v[1];
+  return -1;
 }
+
+int AnyTemperature(int32_t) { return 1; }
 
 struct Range {
   const char* key;  // as the echo names it
@@ -225,18 +244,28 @@ int SettingsReader::ReadPiece(const char* line) {
       case Single:
         *key.field = atoi(value);
         break;
-      case Level:
-        // The last entry is the end marker's: further steps are left out.
-        if (steps_ < LEVEL_TABLE_SIZE - 1) {
-          LevelStep& step = target_.level_table[steps_++];
-          ReadPair(value, &step.temp, &step.level);
-        } else {
+      case Level: {
+        // The last entry is the end marker's: further steps are left out. A
+        // refused line takes no slot, so the table is built from the rest.
+        if (steps_ >= LEVEL_TABLE_SIZE - 1) {
           why = NOTE_TABLE_FULL;
+          break;
         }
+        LevelStep& step = target_.level_table[steps_];
+        int refused = ReadCheckedPair(value, &step.temp, &step.level, AnyTemperature,
+                                      IsTableLevel, NOTE_NOT_A_FAN_LEVEL);
+        if (refused >= 0)
+          why = refused;
+        else
+          steps_++;
         break;
-      case Beep:
-        ReadPair(value, target_.beep_freq, target_.beep_duration);
+      }
+      case Beep: {
+        int refused = ReadCheckedPair(value, target_.beep_freq, target_.beep_duration,
+                                      IsBeepFrequency, IsBeepDuration, NOTE_BEEP_RANGE);
+        if (refused >= 0) why = refused;
         break;
+      }
       case Icons: {
         int32_t v[3];
         int n = ScanInts(value, v, 3);
@@ -347,7 +376,11 @@ void EchoSettingsNotes(const SettingsNotes& notes, SettingsEcho echo, void* cont
       "等级表已满 (最多 31 步), 未使用",        // the table is full (31 steps), not used
       "忽略感应器超过 255 个字符, 其余未使用",  // IgnoreSensors over 255 characters, rest unused
       "行超过 1023 字节, 其余未使用",           // the line is over 1023 bytes, the rest unused
+      "数字超出 32 位整数范围, 未使用",         // a number past 32 bits, not used
+      "风扇级别只能是 0..7 或 128, 未使用",     // a level must be 0..7 or 128, not used
+      "滴声频率须为 0 或 37..32767, 长度须为 0..1000, 未使用",  // Beep's range, at most 1 s
   };
+  static_assert(sizeof kWhy / sizeof kWhy[0] == NOTE_NO_FILE, "a text for each line's note");
   char line[SETTINGS_LINE_SIZE];
   for (int i = 0; i < notes.count; ++i) {
     const SettingsNote& note = notes.note[i];

@@ -10,6 +10,11 @@
 #include "settings/leveltable.h"
 
 enum {
+  // What "fanbeep=" accepts: Beep's own frequency range (0 is no beep), and
+  // at most a second, since Beep returns only when the tone ends.
+  BEEP_FREQ_LOW = 37,
+  BEEP_FREQ_HIGH = 32767,
+  BEEP_DURATION_HIGH = 1000,
   SETTINGS_LINE_SIZE = 1024,
   IGNORE_SENSORS_SIZE = 256,
   // Longest echo of the level table on one log line, so a line with its
@@ -61,6 +66,9 @@ enum SettingsNoteKind {
   NOTE_TABLE_FULL,
   NOTE_LABELS_CUT,
   NOTE_LONG_LINE,  // a piece after the first of a line too long for the buffer
+  NOTE_TOO_LARGE,  // a number past 32 bits: the line is not used
+  NOTE_NOT_A_FAN_LEVEL,  // a "level=" step whose level is not 0..7 or 128: not used
+  NOTE_BEEP_RANGE,       // a beep that Beep refuses or longer than a second: not used
   NOTE_NO_FILE,
   NOTE_CANNOT_OPEN,
   NOTE_READ_ERROR,

@@ -184,10 +184,13 @@ TEST_F(CommandFanTest, ABusAnotherToolHoldsFailsTheCommandWithTheAlarmToldOnce) 
   EXPECT_EQ(0, dialog.bus_streak);
 }
 
-TEST_F(CommandFanTest, LevelBeyondOneByte) {
+// Whatever asks it, a byte that is no fan command never reaches register
+// 0x2F (its low 8 bits would be 0x00 here): the command fails as refused.
+TEST_F(CommandFanTest, LevelBeyondOneByteNeverReachesTheEc) {
   ec.regs[0x2F] = 0x03;
   EXPECT_EQ(0, Command("智能", 0x100, 0));
-  EXPECT_EQ((Texts{"w2f=00", "r2f"}), ec.transactions);
+  EXPECT_EQ(Texts{}, ec.transactions);
+  EXPECT_EQ(0x03, ec.regs[0x2F]);
   EXPECT_EQ(kAlarmed, ec.sounds);
   EXPECT_EQ(std::string("智能: 设置风扇控制到 0x100, 结果: ") + kFailed, LastLog());
 }
@@ -214,12 +217,16 @@ TEST_F(CommandFanTest, BeepSettingsOfZeroSilenceOnlyTheAnnouncement) {
   EXPECT_EQ((Texts{"beep 1000/20"}), ec.sounds);
 }
 
-TEST_F(CommandFanTest, FirstCommandLogsAnEmptyStatusLine) {
+// Before any verified reading there is no status line to log: a command
+// then (a hand-back after readings that never verified, every cycle) would
+// otherwise log an empty line each time.
+TEST_F(CommandFanTest, ACommandBeforeAnyReadingLogsNoEmptyStatusLine) {
   ec.regs[0x2F] = 0x00;
   Command("模式切换", 0x80, 0);
   std::string view = Text(IDC_LOG);
-  EXPECT_EQ(0u, view.find("\r\n["));
-  EXPECT_EQ((Texts{"", "模式切换: 设置风扇控制到 0x80, 结果: OK"}), LogTexts());
+  EXPECT_EQ(0u, view.find("["));
+  EXPECT_EQ(std::string::npos, view.find("\r\n\r\n"));
+  EXPECT_EQ((Texts{"模式切换: 设置风扇控制到 0x80, 结果: OK"}), LogTexts());
 }
 
 }  // namespace

@@ -80,27 +80,62 @@ TEST_F(ShareTest, AMutexAnotherProgramHoldsStopsEveryPortAccessUntilItLetsGo) {
   EXPECT_EQ(0u, Snap().counters.fan_writes);
 }
 
-TEST_F(ShareTest, AFanCommandThatCannotGetTheMutexesFailsAndTheExitWaitsForThem) {
+std::string ForcedLine(const char* name) {
+  return std::string("Warning: another program held ") + name +
+         " for more than 1000 ms; the fan was written without waiting for it\r\n";
+}
+
+// The exit's hand-back waits its bound for a mutex another program keeps,
+// then goes ahead without it, and says so: an ordinary command that cannot
+// get them fails (the EC tests show it), a hand-back is not held hostage.
+TEST_F(ShareTest, TheExitsHandBackWaitsItsBoundThenGoesAheadWithoutAHeldMutex) {
   Prepare("active=1\ncycle=1\nfanbeep=0 0\nMaxReadErrors=1000\n", "fan = 0x80\nload = 10\n");
   ASSERT_TRUE(Launch());
   ASSERT_TRUE(WaitWindow(15000));
   ASSERT_TRUE(WaitFor([&] { return !Text(IDC_STATUS).empty(); }, 10000));
   Held held;
   ASSERT_TRUE(held.Take(kNames[1]));
-  const std::string failed = "关闭时: 设置风扇控制到 0x80, 结果: 无法设定风扇状态!!!!\r\n";
-  ASSERT_TRUE(Post(WM_CLOSE, 0, 0));
-  ASSERT_TRUE(WaitFor([&] { return Count(Log(), failed) == 1; }, 10000)) << Log();
-  EXPECT_NE(std::string::npos, Text(IDC_LAST_COMMAND).find("无法设定风扇状态!!!!"));
-  EXPECT_TRUE(Running());
-  EXPECT_EQ(0u, Snap().counters.fan_writes);
-
-  ASSERT_TRUE(held.Drop());
   ASSERT_TRUE(Post(WM_CLOSE, 0, 0));
   DWORD code = 99;
-  ASSERT_TRUE(WaitExit(15000, &code));
+  ASSERT_TRUE(WaitExit(15000, &code)) << Log();
   EXPECT_EQ(0u, code);
   EXPECT_EQ(1u, Snap().counters.fan_writes);
-  EXPECT_EQ(1, Count(Log(), "关闭时: 设置风扇控制到 0x80, 结果: OK\r\n"));
+  EXPECT_EQ(0x80, Fan());
+  std::string log = Log();
+  EXPECT_EQ(1, Count(log, "关闭时: 设置风扇控制到 0x80, 结果: OK\r\n")) << log;
+  EXPECT_EQ(1, Count(log, ForcedLine(kNames[1]))) << log;
+  EXPECT_EQ(0, Count(log, ForcedLine(kNames[0]))) << log;
+}
+
+// Another program takes both mutexes before the start and never lets go,
+// with the notebook at 100 C and the fan off: no reading ever verifies, so
+// the read-error limit hands the fan back without them, and the exit that
+// follows ends the program. Nothing logs an empty line but the echo's.
+TEST_F(ShareTest, MutexesHeldForEverFromBeforeTheStartCannotFreezeTheFan) {
+  Prepare("active=1\ncycle=1\nfanbeep=0 0\nMaxReadErrors=3\n", "fan = 0x00\nload = 10\n");
+  PinTemps(100);
+  HANDLE held[2];
+  for (int i = 0; i < 2; i++) {
+    held[i] = CreateMutexA(NULL, TRUE, kNames[i]);
+    ASSERT_NE((HANDLE)NULL, held[i]);
+  }
+  ASSERT_TRUE(Launch());
+  DWORD code = 99;
+  bool ended = WaitExit(30000, &code);
+  for (HANDLE h : held) {
+    ReleaseMutex(h);
+    CloseHandle(h);
+  }
+  ASSERT_TRUE(ended) << Log();
+  EXPECT_EQ(0u, code);
+  EXPECT_EQ(0x80, Fan());
+  std::string log = Log();
+  EXPECT_EQ(1, Count(log, "Max. Errors: 设置风扇控制到 0x80, 结果: OK\r\n")) << log;
+  EXPECT_EQ(1, Count(log, "关闭时: 设置风扇控制到 0x80, 结果: OK\r\n")) << log;
+  // The read-error limit's hand-back and the exit's, each past both.
+  EXPECT_EQ(2, Count(log, ForcedLine(kNames[0]))) << log;
+  EXPECT_EQ(2, Count(log, ForcedLine(kNames[1]))) << log;
+  EXPECT_EQ(1, Count(log, "\r\n\r\n")) << log;  // the echo's end
 }
 
 TEST_F(ShareTest, AHolderThatDiesMidTransactionLeavesTheEcDrainedAndIsToldOnce) {

@@ -32,7 +32,9 @@ std::string GuardLine(DWORD code) {
 }
 
 class WatchTest : public ProgramRun, public testing::WithParamInterface<Case> {
- protected:
+ public:
+  void StartRegulatingAt(int which) { StartRegulating(kCases[which]); }
+
   // Started, regulating at a level below 7, its guard running.
   void StartRegulating(const Case& c) {
     std::string settings = c.smart ? "active=2\n" : "active=1\n";
@@ -159,6 +161,55 @@ TEST_P(WatchTest, SleepHandsBackAndResumeTakesOverAgain) {
   EXPECT_EQ(later.counters.fan_writes + 1, Snap().counters.fan_writes);
 }
 
+// The fan already at the level the mode keeps (smart finds the table's 3,
+// manual finds its 0): nothing is written, and yet the fan is the program's.
+// A kill hands it back; so it does after a start that found a previous run's
+// marker and the fan where that run left it.
+TEST_P(WatchTest, AKillHandsBackAFanTheProgramKeepsWithoutEverWritingIt) {
+  const Case& c = GetParam();
+  std::string settings = c.smart ? "active=2\n" : "active=1\n";
+  settings += "cycle=1\nfanbeep=0 0\n";
+  if (c.hidden) settings += "MinimizeToSysTray=1\n";
+  const int level = c.smart ? 0x03 : 0x00;
+  Prepare(settings.c_str(), c.smart ? "fan = 0x03\nload = 10\n" : "fan = 0x00\nload = 10\n");
+  PinTemps(57);  // the table's step at 55 wants 3
+  for (int run = 0; run < 2; run++) {
+    SCOPED_TRACE(run ? "after a start that found the marker" : "first start");
+    size_t from = Log().size();
+    ASSERT_TRUE(Launch());
+    ASSERT_TRUE(WaitWindow(15000, !c.hidden));
+    ASSERT_TRUE(WaitFor([&] { return MarkerExists(); }, 5000)) << "not armed";
+    ASSERT_TRUE(WaitFor([&] { return Children(process_.dwProcessId).size() == 1; }, 5000));
+    DWORD guard = Children(process_.dwProcessId)[0];
+    ASSERT_TRUE(WaitReads(2, 5000));  // a cycle more: still nothing to write
+    EXPECT_EQ(0u, Snap().counters.fan_writes);
+    EXPECT_EQ(level, Fan());
+    if (run == 0) {
+      // Both killed, the guard first: the marker stays, the fan where it was.
+      HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, guard);
+      ASSERT_TRUE(h != NULL);
+      ASSERT_TRUE(TerminateProcess(h, 5));
+      WaitForSingleObject(h, 5000);
+      CloseHandle(h);
+      ASSERT_TRUE(TerminateProcess(process_.hProcess, 9));
+      WaitForSingleObject(process_.hProcess, 5000);
+      CloseHandle(process_.hThread);
+      CloseHandle(process_.hProcess);
+      process_ = {};
+      EXPECT_TRUE(MarkerExists());
+      EXPECT_EQ(level, Fan());
+      continue;
+    }
+    EXPECT_EQ(1, Count(Log().substr(from), kMarkerLine));
+    ASSERT_TRUE(TerminateProcess(process_.hProcess, 7));
+    EXPECT_TRUE(WaitFor([&] { return Fan() == 0x80; }, 2000)) << Fan();
+    EXPECT_TRUE(WaitGone(guard, 5000));
+    EXPECT_EQ(1, Count(Log(), GuardLine(7))) << Log();
+    EXPECT_EQ(1u, Snap().counters.fan_writes);  // the guard's
+    EXPECT_FALSE(MarkerExists());
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, WatchTest, testing::ValuesIn(kCases), CaseName);
 
 using WatchOnceTest = WatchTest;
@@ -207,6 +258,41 @@ TEST_F(WatchOnceTest, EndSessionStartsWithinASecondWhileASlowReadingRuns) {
   EXPECT_EQ(0u, code);
   EXPECT_EQ(0x80, Fan());
   EXPECT_EQ(1, Count(Log(), "会话结束: 设置风扇控制到 0x80, 结果: OK\r\n")) << Log();
+}
+
+// Behind an EC so slow that each byte takes about `byte_ms`, the reading
+// under way gives up at once and the hand-back's write and read-back get the
+// rest of the answer's time; a read-back the deadline cuts off is logged as
+// written but not confirmed, never as refused.
+struct SlowEnd {
+  int extra_reads;     // FAULT_SLOW: status reads per byte beyond the 500 spun through
+  const char* result;  // the hand-back's outcome in the log
+};
+
+void EndSessionBehindASlowEc(WatchTest* t, const SlowEnd& c) {
+  t->StartRegulatingAt(0);
+  ASSERT_EQ(1, t->sim_.SetFault(FAULT_SLOW, c.extra_reads));
+  ASSERT_TRUE(t->WaitReads(1, 8000));  // a reading is under way
+  DWORD sent = GetTickCount();
+  ASSERT_TRUE(t->Post(WM_ENDSESSION, TRUE, 0));
+  DWORD code = 99;
+  ASSERT_TRUE(t->WaitExit(8000, &code));
+  printf("end of session behind a slow EC (%d): ended after %lu ms, fan 0x%02x\n", c.extra_reads,
+         GetTickCount() - sent, t->Fan());
+  EXPECT_EQ(0u, code);
+  EXPECT_EQ(0x80, t->Fan());  // written, whatever the read-back said
+  std::string log = t->Log();
+  EXPECT_EQ(1, t->Count(log, std::string("会话结束: 设置风扇控制到 0x80, 结果: ") + c.result + "\r\n"))
+      << log;
+  EXPECT_EQ(0, t->Count(log, "会话结束: 设置风扇控制到 0x80, 结果: 无法设定风扇状态!!!!")) << log;
+}
+
+TEST_F(WatchOnceTest, EndSessionBehindASlowEcStillConfirmsTheHandBack) {
+  EndSessionBehindASlowEc(this, {548, "OK"});
+}
+
+TEST_F(WatchOnceTest, EndSessionSaysAHandBackWhoseReadBackWasCutOffIsUnconfirmed) {
+  EndSessionBehindASlowEc(this, {572, "已写入, 读回被截止, 未确认"});
 }
 
 TEST_F(WatchOnceTest, SecondCopyShowsTheFirstAndEndsWithoutTheDriver) {

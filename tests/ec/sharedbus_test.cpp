@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,86 @@ TEST_F(SharedBusTest, AnAbandonedMutexCountsAsHeldAndThePendingByteIsTakenFirst)
   }
 }
 
+// A hand-back or the critical override is not held hostage by a tool that
+// never lets go: it waits its bound, then writes with what it could take.
+TEST_F(SharedBusTest, ASafetyWriteGoesAheadWithoutTheMutexesStillHeldAtItsBound) {
+  const struct {
+    int held;  // bit 0 the ISA bus, bit 1 the EC
+    int report;
+  } cases[] = {
+      {1, BUS_FORCED_ISA},
+      {2, BUS_FORCED_EC},
+      {3, BUS_FORCED_ISA | BUS_FORCED_EC},
+      {0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.held);
+    ec.Forget();
+    uint8_t reading_byte = 0x03;
+    FanWrite write;
+    {
+      std::unique_ptr<Holder> isa, ecm;
+      if (c.held & 1) isa.reset(new Holder(bus.mutex[0]));
+      if (c.held & 2) ecm.reset(new Holder(bus.mutex[1]));
+      DWORD started = GetTickCount();
+      WriteFanVerified(lock, bus, 0x80, write, &reading_byte, 1);
+      DWORD spent = GetTickCount() - started;
+      if (c.held) {
+        EXPECT_GE(spent + 20, (DWORD)SAFETY_BUS_WAIT_MS);  // it did wait first
+      }
+      EXPECT_EQ(1, write.reached_ec);
+      EXPECT_EQ(1, write.written);
+      EXPECT_EQ(1, write.read_ok);
+      EXPECT_EQ(0x80, write.byte);
+      EXPECT_EQ(c.report, write.bus_report);
+      EXPECT_EQ((std::vector<std::string>{"w2f=80", "r2f"}), ec.transactions);
+      // What it took, it gave back.
+      if (!(c.held & 1)) {
+        EXPECT_EQ(1u, FreeForOthers(bus.mutex[0]));
+      }
+      if (!(c.held & 2)) {
+        EXPECT_EQ(1u, FreeForOthers(bus.mutex[1]));
+      }
+    }
+    EXPECT_EQ(1u, FreeForOthers(bus.mutex[0]));
+    EXPECT_EQ(1u, FreeForOthers(bus.mutex[1]));
+  }
+  // An ordinary command still fails at once on a held mutex.
+  ec.Forget();
+  FanWrite write;
+  Holder other(bus.mutex[1]);
+  WriteFanVerified(lock, bus, 0x05, write, nullptr, 0);
+  EXPECT_EQ(0, write.reached_ec);
+  EXPECT_EQ(BUS_BUSY_EC, write.bus_report);
+  EXPECT_EQ(0, ec.PortCalls());
+}
+
+// Register 0x2F gets a fan level, full speed or the hand-back, nothing else,
+// whoever asks.
+TEST_F(SharedBusTest, OnlyFanCommandBytesEverReachTheFanRegister) {
+  const int refused[] = {-1, 8, 0x10, 0x3F, 0x41, 0x7F, 0x81, 0xFF, 0x12C, 0x7FFFFFFF};
+  for (int level : refused) {
+    SCOPED_TRACE(level);
+    ec.Forget();
+    FanWrite write;
+    write.byte = 0x03;
+    for (int safety = 0; safety < 2; safety++) {
+      WriteFanVerified(lock, bus, level, write, nullptr, safety);
+      EXPECT_EQ(0, write.reached_ec);
+      EXPECT_EQ(0, write.written);
+      EXPECT_EQ(0x03, write.byte);
+    }
+    EXPECT_EQ(0, ec.PortCalls());
+  }
+  for (int level : {0, 7, 0x40, 0x80}) {
+    ec.Forget();
+    FanWrite write;
+    WriteFanVerified(lock, bus, level, write, nullptr);
+    EXPECT_EQ(level, write.byte);
+    EXPECT_EQ(2u, ec.transactions.size()) << level;
+  }
+}
+
 TEST_F(SharedBusTest, AFanWriteRunsUnderTheBusOrNotAtAll) {
   uint8_t reading_byte = 0x80;
   FanWrite write;
@@ -220,6 +301,12 @@ TEST(SharedBusReport, OneLineAStreakAndOneForEachDeadHolder) {
       "it lets go";
   const std::string ec_dead =
       "Warning: a program ended while holding Global\\Access_EC; the EC's pending byte was drained";
+  const std::string isa_forced =
+      "Warning: another program held Global\\Access_ISABUS.HTP.Method for more than 1000 ms; the "
+      "fan was written without waiting for it";
+  const std::string ec_forced =
+      "Warning: another program held Global\\Access_EC for more than 1000 ms; the fan was written "
+      "without waiting for it";
   const std::string both_dead =
       "Warning: a program ended while holding Global\\Access_ISABUS.HTP.Method and "
       "Global\\Access_EC; the EC's pending byte was drained";
@@ -236,6 +323,13 @@ TEST(SharedBusReport, OneLineAStreakAndOneForEachDeadHolder) {
       {BUS_BUSY_ISA | BUS_BUSY_EC, {isa_busy}, 1},
       {BUS_ABANDONED_EC, {ec_dead}, 0},
       {BUS_ABANDONED_ISA | BUS_ABANDONED_EC | BUS_BUSY_EC, {both_dead, ec_busy}, 1},
+      // A safety write that went ahead says so each time and leaves the
+      // readings' streak as it is.
+      {BUS_FORCED_EC, {ec_forced}, 1},
+      {BUS_FORCED_ISA | BUS_FORCED_EC, {isa_forced, ec_forced}, 1},
+      {BUS_BUSY_EC, {}, 1},
+      {0, {}, 0},
+      {BUS_FORCED_EC, {ec_forced}, 0},
   };
   int32_t streak = 0;
   int n = 0;

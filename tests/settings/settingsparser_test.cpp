@@ -398,4 +398,69 @@ TEST(SettingsNotes, TheirLogTextsAndTheirBound) {
   EXPECT_TRUE(f == Fields());
 }
 
+// A step whose level register 0x2F must never get, a beep that would hold
+// the EC thread, or a number past 32 bits: the line is refused whole and
+// takes no slot, so the table is built from the lines that remain.
+TEST(SettingsReader, LevelsAndBeepsOutsideTheirRangesAreRefusedWholeLines) {
+  const std::string huge(1000, '9');
+  struct {
+    std::string file;
+    std::function<void(Fields&)> expect;
+    std::vector<std::pair<int, int>> notes;
+  } cases[] = {
+      {"level=50 0\nlevel=55 7\nlevel=60 128\n",
+       [](Fields& f) { SetTable(f, {{50, 0}, {55, 7}, {60, 128}, {-1, 128}}); },
+       {}},
+      {"level=50 1\nlevel=60 255\nlevel=65 16\nlevel=70 300\nlevel=75 -1\nlevel=80 64\n"
+       "level=85 8\nlevel=90 129\nlevel=95 2\n",
+       [](Fields& f) { SetTable(f, {{50, 1}, {95, 2}, {-1, 128}}); },
+       {{2, NOTE_NOT_A_FAN_LEVEL},
+        {3, NOTE_NOT_A_FAN_LEVEL},
+        {4, NOTE_NOT_A_FAN_LEVEL},
+        {5, NOTE_NOT_A_FAN_LEVEL},
+        {6, NOTE_NOT_A_FAN_LEVEL},
+        {7, NOTE_NOT_A_FAN_LEVEL},
+        {8, NOTE_NOT_A_FAN_LEVEL}}},
+      // Overflowing numbers are never saturated into a step.
+      {"level=50 " + huge + "\nlevel=" + huge + " 3\nlevel=-" + huge + " 3\nlevel=60 4\n",
+       [](Fields& f) { SetTable(f, {{60, 4}, {-1, 128}}); },
+       {{1, NOTE_TOO_LARGE}, {2, NOTE_TOO_LARGE}, {3, NOTE_TOO_LARGE}}},
+      // Only refused lines: the default table stays whole.
+      {"level=60 255\n", [](Fields&) {}, {{1, NOTE_NOT_A_FAN_LEVEL}}},
+      {"fanbeep=37 1000\n", [](Fields& f) { f.beep_freq = 37, f.beep_duration = 1000; }, {}},
+      {"fanbeep=32767 0\nfanbeep=0 0\n", [](Fields& f) { f.beep_freq = f.beep_duration = 0; }, {}},
+      {"fanbeep=440 -1\nfanbeep=440 1001\nfanbeep=36 50\nfanbeep=32768 50\nfanbeep=-440 50\n"
+       "fanbeep=" + huge + " 50\n",
+       [](Fields&) {},
+       {{1, NOTE_BEEP_RANGE},
+        {2, NOTE_BEEP_RANGE},
+        {3, NOTE_BEEP_RANGE},
+        {4, NOTE_BEEP_RANGE},
+        {5, NOTE_BEEP_RANGE},
+        {6, NOTE_TOO_LARGE}}},
+      {"fanbeep=20\n", [](Fields&) {}, {{1, NOTE_BEEP_RANGE}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.substr(0, 80));
+    Fields read, expected;
+    EXPECT_EQ(1, Read(c.file, read));
+    c.expect(expected);
+    EXPECT_TRUE(read == expected);
+    SettingsNotes notes;
+    EXPECT_EQ(c.notes, NotesOf(c.file, &notes));
+  }
+  // Each note names its line.
+  SettingsNotes notes;
+  NotesOf("level=60 255\nfanbeep=440 -1\nlevel=" + huge + " 1\n", &notes);
+  std::vector<std::string> texts;
+  EchoSettingsNotes(notes, CollectEcho, &texts);
+  EXPECT_EQ((std::vector<std::string>{
+                "  quorvel.ini 第 1 行: 风扇级别只能是 0..7 或 128, 未使用: level=60 255",
+                "  quorvel.ini 第 2 行: 滴声频率须为 0 或 37..32767, 长度须为 0..1000, 未使用: "
+                "fanbeep=440 -1",
+                "  quorvel.ini 第 3 行: 数字超出 32 位整数范围, 未使用: level=" +
+                    huge.substr(0, SETTINGS_NOTE_TEXT - 1 - 6)}),
+            texts);
+}
+
 }  // namespace
