@@ -257,6 +257,16 @@ TEST_F(ProcessSampleTest, AnEngagingCommandTheEcRefusesSoundsOneAlarm) {
   EXPECT_EQ("过热保护: 设置风扇控制到 0x07, 结果: 无法设定风扇状态!!!!", LastLog());
 }
 
+// The override's level 7 is written first and announced after, so no beep
+// delays it.
+TEST_F(ProcessSampleTest, TheOverrideIsWrittenBeforeItIsAnnounced) {
+  SetDlgItemTextA(dialog.window, IDC_MANUAL_LEVEL, "0");
+  Sample(ModeManual, 0x00, 85);
+  EXPECT_EQ((Texts{"w2f=07", "r2f"}), ec.transactions);
+  EXPECT_EQ(kAnnounceAndAlarm, ec.sounds);
+  EXPECT_EQ(std::vector<size_t>(kAnnounceAndAlarm.size(), 2), ec.sound_at);
+}
+
 TEST_F(ProcessSampleTest, BiosModeIsLeftAlonePassiveOperationWarnsOncePerCrossing) {
   Sample(ModeBios, 0x80, 100);
   EXPECT_EQ(0, ec.PortCalls());

@@ -195,6 +195,33 @@ TEST_F(CommandFanTest, LevelBeyondOneByteNeverReachesTheEc) {
   EXPECT_EQ(std::string("智能: 设置风扇控制到 0x100, 结果: ") + kFailed, LastLog());
 }
 
+// An ordinary command is announced before its write; a hand-back is not
+// kept waiting by any beep: its announcement and its alarm sound once the
+// write and the read-back are done (the override's: the evaluation tests).
+TEST_F(CommandFanTest, NoBeepComesBeforeAHandBack) {
+  const struct {
+    const char* text;
+    int level;
+    bool refused;
+    size_t first_sound_at;  // register transactions before the first sound
+  } cases[] = {
+      {"Manual", 0x02, false, 0},
+      {"Manual", 0x02, true, 0},
+      {"关闭时", 0x80, false, 2},
+      {"关闭时", 0x80, true, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.text << " refused " << c.refused);
+    ec.regs[0x2F] = 0x03;
+    ec.refuse_fan_write = c.refused;
+    ec.Forget();
+    Command(c.text, c.level, 0);
+    EXPECT_EQ(c.refused ? kAlarmed : kAnnounce, ec.sounds);
+    ASSERT_FALSE(ec.sound_at.empty());
+    EXPECT_EQ(c.first_sound_at, ec.sound_at[0]);
+  }
+}
+
 TEST_F(CommandFanTest, BeepSettingsOfZeroSilenceOnlyTheAnnouncement) {
   const int settings[][2] = {{0, 50}, {440, 0}};
   for (const auto& s : settings) {

@@ -37,6 +37,7 @@ struct FakePorts {
   std::vector<std::string> log;           // every access: "w66=80", "r62", "s", "z"
   std::vector<std::string> transactions;  // completed: "w2f=80", "r2f"
   std::vector<std::string> sounds;        // "beep 440/50", "sleep 200"
+  std::vector<size_t> sound_at;           // for each sound, the transactions completed before it
 
   int PortCalls() const { return status_reads + data_reads + writes; }
   void Forget() {
@@ -44,6 +45,7 @@ struct FakePorts {
     log.clear();
     transactions.clear();
     sounds.clear();
+    sound_at.clear();
   }
 
   // Command state of the ideal EC.
@@ -126,9 +128,11 @@ struct FakePorts {
     current->slept_ms += (int)ms;
     current->log.push_back("z");
     current->sounds.push_back("sleep " + std::to_string(ms));
+    current->sound_at.push_back(current->transactions.size());
   }
   static void Beep(uint32_t freq, uint32_t ms) {
     current->sounds.push_back("beep " + std::to_string(freq) + "/" + std::to_string(ms));
+    current->sound_at.push_back(current->transactions.size());
   }
   static std::string Hex(unsigned v) {
     char text[8];
