@@ -55,7 +55,6 @@ void MainDialog::Build(HINSTANCE instance, const char* program_folder) {
   if (active == 2) {
     mode = ModeSmart;
   } else if (AcquireEcState(state, &bus_report)) {
-    CheckNoReader("the construction reads state while a reader runs");
     if (state.fan_control & 0x80) {
       mode = ModeBios;
     } else {
@@ -73,6 +72,7 @@ void MainDialog::Build(HINSTANCE instance, const char* program_folder) {
                                       IDC_MANUAL_LEVEL};
   for (int id : kModeControls) EnableWindow(GetDlgItem(window, id), active ? TRUE : FALSE);
 
+  StartEcThread();
   PostMessageA(window, WMU_READ, 0, 0);
   SetTimer(window, TIMER_CYCLE, CyclePeriod(cycle), NULL);
   SetTimer(window, TIMER_TITLE, 500, NULL);
@@ -226,8 +226,7 @@ void MainDialog::AskEcThread() {
       running_command.passive = active == 0 || fan_locked != 0;
       if (running_command.passive) {
         // Nothing for the EC: only the announcement, played off this thread.
-        if (beep_freq != 0 && beep_duration != 0 &&
-            worker.Start(window, &ec_lock, &shared_bus, &state))
+        if (beep_freq != 0 && beep_duration != 0 && worker.Running())
           worker.AskBeep((uint32_t)beep_freq, (uint32_t)beep_duration);
         FinishFanCommand(running_command, 0);
         continue;
@@ -238,7 +237,7 @@ void MainDialog::AskEcThread() {
       // this process ends before a verified hand-back.
       ArmWatch();
       ec_job = EC_JOB_FAN;
-      if (worker.Start(window, &ec_lock, &shared_bus, &state))
+      if (worker.Running())
         worker.AskFan(job);
       else
         PostMessageA(window, WMU_FAN_DONE, state.fan_control, 0);  // never reached the EC
@@ -249,7 +248,7 @@ void MainDialog::AskEcThread() {
     } else if (read_wanted && !quitting) {
       read_wanted = 0;
       ec_job = EC_JOB_READING;
-      if (worker.Start(window, &ec_lock, &shared_bus, &state))
+      if (worker.Running())
         worker.AskReading();
       else
         PostMessageA(window, WMU_READ_DONE, 0, 0);
@@ -272,6 +271,9 @@ void MainDialog::StartRead() {
 
 void MainDialog::ReadDone(WPARAM result, LPARAM bus_report) {
   ec_job = EC_JOB_NONE;
+  // Handed over with the answer; the EC thread writes its copy again only
+  // in the next reading job.
+  state = worker.Reading();
   NoteSharedBus((int)bus_report);
   deferred_read = result ? 1 : 0;
   AskEcThread();

@@ -8,7 +8,6 @@
 #include "ui/controltext.h"
 
 int MainDialog::ApplySmartLevel() {
-  CheckNoReader("ApplySmartLevel reads state while a reader runs");
   int candidate = ChooseSmartLevel(level_table, max_temp, state.fan_control, previous_mode);
   if (candidate == -1) return 0;
   CommandFan("智能", candidate, 0);
@@ -45,7 +44,6 @@ void MainDialog::RefuseManual(int value) {
 }
 
 void MainDialog::ProcessSample() {
-  CheckNoReader("ProcessSample reads state while a reader runs");
   max_temp = HighestTemperature(state, ignore_sensors);
   int f = state.fan_control;
   FanMode now = ModeFromRadios();

@@ -11,9 +11,11 @@
 static const char kLimitQuiet[] =
     "Max. Errors: the fan stays with the BIOS until a reading succeeds";
 
-// The alarm plays off this thread, before the EC thread's next job.
-void MainDialog::SoundAlarm() {
-  if (worker.Start(window, &ec_lock, &shared_bus, &state)) worker.AskAlarm();
+// The one place that decides the alarm: a command the EC did not take, and
+// the critical override once the EC took it. It plays off this thread,
+// before the EC thread's next job (but a safety one).
+void MainDialog::AskAlarm() {
+  if (worker.Running()) worker.AskAlarm();
 }
 
 void MainDialog::ShowLastCommand(const char* message, const char* timestamp) {
@@ -61,13 +63,13 @@ int MainDialog::FinishFanCommand(const FanCommandTexts& command, WPARAM outcome)
     if (outcome & FAN_TAKEN) {
       AppendText(message, sizeof message, "OK");
       result = 1;
-    } else if ((outcome & FAN_WRITTEN) && (outcome & FAN_CUT_OFF)) {
-      // written, but the read-back was cut off by the deadline: not confirmed
-      AppendText(message, sizeof message, "已写入, 读回被截止, 未确认");
-      Notify(BALLOON_FAN_ALARM, message);
     } else {
-      AppendText(message, sizeof message, "无法设定风扇状态!!!!");
+      // Written, but the deadline cut the read-back off: not confirmed.
+      int unconfirmed = (outcome & FAN_WRITTEN) && (outcome & FAN_CUT_OFF);
+      AppendText(message, sizeof message,
+                 unconfirmed ? "已写入, 读回被截止, 未确认" : "无法设定风扇状态!!!!");
       Notify(BALLOON_FAN_ALARM, message);  // shown while the alarm sounds
+      AskAlarm();
     }
     // Only a hand-back the EC took ends regulation for good; after a failed
     // one the program keeps regulating and a later exit writes again.
@@ -111,7 +113,7 @@ int MainDialog::FinishFanCommand(const FanCommandTexts& command, WPARAM outcome)
         snprintf(line, sizeof line, "最高温度 %d℃ 达到临界温度 %d℃, 风扇设为 7 级", (int)max_temp,
                  (int)critical_temp);
         Notify(BALLOON_CRITICAL_START, line);  // shown while the alarm sounds
-        SoundAlarm();
+        AskAlarm();
       }
       break;
   }

@@ -6,10 +6,6 @@
 #include "ec/winio.h"
 #include "ui/trayicon.h"
 
-static void Overlook(const char*) {}
-
-ContractBrokenFn contract_broken = Overlook;
-
 MainDialog::MainDialog()
     : window(NULL),
       shown_icon(-1),
@@ -68,9 +64,7 @@ MainDialog::~MainDialog() {
   }
 }
 
-void MainDialog::CheckNoReader(const char* where) {
-  if (ec_job == EC_JOB_READING) contract_broken(where);
-}
+int MainDialog::StartEcThread() { return worker.Start(window, &ec_lock, &shared_bus); }
 
 // Every wait is bounded, and each way out is logged: the EC thread ended in
 // time; it ended once the driver was closed to its job; or it hangs inside a

@@ -19,12 +19,6 @@
 
 class TrayIcon;
 
-// Called when a check of the thread contract below fails. The checks are
-// cheap and stay in every build: the program's default lets it pass; the
-// tests make it fail the test.
-typedef void (*ContractBrokenFn)(const char* what);
-extern ContractBrokenFn contract_broken;
-
 // What follows a hand-back of the fan (HandBack), once its result is known.
 enum HandBackNext {
   AFTER_HAND_BACK_SLEEP = 0,  // the cycle stays suspended until a resume
@@ -92,6 +86,9 @@ class MainDialog {
   static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   INT_PTR HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   bool WindowIsMinimized();
+  // The EC thread, once `window` exists (the construction; the tests that
+  // make their own window). 1 when it runs.
+  int StartEcThread();
   // 1 while EC work is out at the EC thread or waits for it.
   int EcBusy();
 
@@ -148,12 +145,12 @@ class MainDialog {
   // the EC thread exists), never waits for `ec_lock` and never sleeps. The
   // EC thread (`worker`, ec/ecthread.h) owns all EC traffic: one job at a
   // time, asked by the window thread, answered by WMU_READ_DONE or
-  // WMU_FAN_DONE. During a reading job it writes `state` (under `ec_lock`),
-  // and the EC diagnostics `ec_trace` and `ec_last_error` under `ec_lock` in
-  // every job; it reads `window` only to post, and the shared bus's report of
-  // each job comes back in the message's lParam. So the window thread reads and
-  // writes `state` only while no reading job is out (CheckNoReader); a fan
-  // job's read-back comes back in its message and is stored here.
+  // WMU_FAN_DONE. It reads into its own snapshot, handed over with the answer
+  // (ReadDone copies it into `state`), and writes the EC diagnostics
+  // `ec_trace` and `ec_last_error` under `ec_lock` in every job; it reads
+  // `window` only to post, and the shared bus's report of each job comes back
+  // in the message's lParam. So no other thread writes a field here (but the
+  // crash hand-back, below); a fan job's read-back comes back in its message.
   HWND window;
   DialogControls controls;  // window thread only: `window`'s controls, found once
   EcSnapshot state;
@@ -229,7 +226,6 @@ class MainDialog {
  private:
   void Build(HINSTANCE instance, const char* program_folder);
   SettingsTarget SettingsFields();
-  void CheckNoReader(const char* where);
   void StopReader();
   void ExitCommand();
   void Quit();
@@ -248,7 +244,7 @@ class MainDialog {
   int ApplyOverheat(const OverheatAction& action);
   void RefuseManual(int value);
   void ShowLastCommand(const char* message, const char* timestamp);
-  void SoundAlarm();
+  void AskAlarm();
   void ShowQueuedLogLine();
   void AfterHandBack(HandBackNext next, int result);
   void Suspend();

@@ -12,12 +12,12 @@ EcThread::EcThread()
       window(NULL),
       lock(NULL),
       bus(NULL),
-      reading(NULL),
       wake(NULL),
       job_kind(EC_JOB_NONE),
       busy(0),
       stopping(0),
       sound_count(0) {
+  memset(&reading, 0, sizeof reading);
   memset(&fan_job, 0, sizeof fan_job);
   memset(sounds, 0, sizeof sounds);
   InitializeCriticalSection(&sounds_lock);
@@ -31,12 +31,11 @@ EcThread::~EcThread() {
   DeleteCriticalSection(&sounds_lock);
 }
 
-int EcThread::Start(HWND to, EcLock* ec_lock, SharedBus* shared_bus, EcSnapshot* destination) {
+int EcThread::Start(HWND to, EcLock* ec_lock, SharedBus* shared_bus) {
   if (thread) return 1;
   window = to;
   lock = ec_lock;
   bus = shared_bus;
-  reading = destination;
   if (!wake) wake = CreateEventA(NULL, FALSE, FALSE, NULL);
   if (!wake) return 0;
   thread = CreateThread(NULL, EC_THREAD_STACK, Main, this, 0, NULL);
@@ -81,8 +80,9 @@ int EcThread::Stop(uint32_t limit_ms) {
 }
 
 // Three beeps of 880 Hz with two pauses: the EC did not take a command, or it
-// had to be held at the critical temperature.
-static void SoundAlarm() {
+// had to be held at the critical temperature. The window thread decides
+// when (AskAlarm); this plays it.
+static void PlayAlarm() {
   beep_tone(880, 300);
   sleep_ms(200);
   beep_tone(880, 300);
@@ -116,7 +116,7 @@ void EcThread::PlayBeeps() {
     LeaveCriticalSection(&sounds_lock);
     if (!have) return;
     if (beep[0] == 0)
-      SoundAlarm();
+      PlayAlarm();
     else
       beep_tone(beep[0], beep[1]);
     InterlockedDecrement(&busy);
@@ -136,23 +136,17 @@ WPARAM EcThread::RunFan(const FanJob& job, int* bus_report) {
   if (write.written) outcome |= FAN_WRITTEN;
   if (write.read_ok) outcome |= FAN_READ_OK;
   if (write.cut_off) outcome |= FAN_CUT_OFF;
-  int taken = (outcome & FAN_REACHED_EC) && (int)byte == job.level;
-  if (taken) outcome |= FAN_TAKEN;
-  if (job.safety) {
-    // After the answer, in the order they would have sounded.
-    if (announce) AskBeep(job.beep_freq, job.beep_duration);
-    if (!taken) AskAlarm();
-  } else if (!taken) {
-    SoundAlarm();
-  }
+  if ((outcome & FAN_REACHED_EC) && (int)byte == job.level) outcome |= FAN_TAKEN;
+  // After the answer, before the alarm the window thread may ask for it.
+  if (announce && job.safety) AskBeep(job.beep_freq, job.beep_duration);
   return outcome | byte;
 }
 
 DWORD WINAPI EcThread::Main(LPVOID self) {
   EcThread* t = static_cast<EcThread*>(self);
   for (;;) {
-    // Beeps left behind by a safety job are played without a wake of their own.
-    if (!t->SoundsWaiting()) WaitForSingleObject(t->wake, EC_IDLE_WAKE_MS);
+    // Beeps left behind for a safety job are played without a wake of their own.
+    if (!t->SoundsWaiting()) WaitForSingleObject(t->wake, INFINITE);
     if (InterlockedCompareExchange(&t->stopping, 0, 0)) return 0;
     t->PlayBeeps();
     LONG kind = InterlockedExchange(&t->job_kind, EC_JOB_NONE);
@@ -161,7 +155,7 @@ DWORD WINAPI EcThread::Main(LPVOID self) {
     WPARAM result;
     int bus_report = 0;
     if (kind == EC_JOB_READING) {
-      result = (WPARAM)AcquireVerified(*t->lock, *t->bus, *t->reading, &bus_report);
+      result = (WPARAM)AcquireVerified(*t->lock, *t->bus, t->reading, &bus_report);
     } else {
       answer = WMU_FAN_DONE;
       result = t->RunFan(t->fan_job, &bus_report);

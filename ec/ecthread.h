@@ -1,8 +1,9 @@
 // The one thread that talks to the EC. It runs the jobs the window thread
 // hands it, one at a time: a verified reading, or a fan command's write and
-// read-back under the EC lock with its beeps; it answers each job with a
-// message to the window. Between jobs it plays the beeps of commands that
-// needed no EC. It touches no window but to post to it.
+// read-back under the EC lock with its announcing beep; it answers each job
+// with a message to the window. Between jobs it plays the beeps and alarms
+// the window thread asked for. It touches no window but to post to it, and
+// sleeps until it is given work or told to stop.
 #ifndef QUORVEL_EC_ECTHREAD_H
 #define QUORVEL_EC_ECTHREAD_H
 
@@ -43,8 +44,7 @@ enum {
 
 enum {
   EC_THREAD_STACK = 32768,
-  EC_IDLE_WAKE_MS = 1000,  // an idle thread looks for its stop this often
-  EC_SOUND_QUEUE = 8,      // beeps waiting; more are dropped
+  EC_SOUND_QUEUE = 8,  // beeps waiting; more are dropped
 };
 
 class EcThread {
@@ -54,15 +54,20 @@ class EcThread {
   EcThread(const EcThread&) = delete;
   EcThread& operator=(const EcThread&) = delete;
 
-  // Starts the thread unless it runs; readings go into `reading` and every
-  // answer to `window`. 1 when it runs.
-  int Start(HWND window, EcLock* lock, SharedBus* bus, EcSnapshot* reading);
+  // Starts the thread unless it runs; every answer goes to `window`. 1 when
+  // it runs.
+  int Start(HWND window, EcLock* lock, SharedBus* bus);
+  int Running() const { return thread != NULL; }
 
   // Window thread only, one job at a time: the next after the last answer.
   void AskReading();
   void AskFan(const FanJob& job);
+  // The reading of the last reading job, handed over with its answer: the
+  // thread writes it only while that job runs (all zero when it failed).
+  const EcSnapshot& Reading() const { return reading; }
   // A beep for a command that needed no EC, or the alarm (three beeps of
-  // 880 Hz with two pauses); played in order, before the next job.
+  // 880 Hz with two pauses); played in order, before the next job but a
+  // safety one. Any thread; the EC thread itself queues a safety job's.
   void AskBeep(uint32_t frequency, uint32_t duration);
   void AskAlarm();
 
@@ -79,7 +84,9 @@ class EcThread {
   HWND window;
   EcLock* lock;
   SharedBus* bus;  // taken inside `lock` around each pass and each fan write
-  EcSnapshot* reading;
+  // The EC thread's while a reading job runs; the window thread's to read
+  // from its answer until it asks the next job.
+  EcSnapshot reading;
   HANDLE wake;             // auto-reset: a job, a beep or the stop
   volatile LONG job_kind;  // EcJobKind handed over, EC_JOB_NONE once taken
   volatile LONG busy;      // jobs and beeps asked and not yet done

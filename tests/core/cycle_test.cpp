@@ -37,7 +37,6 @@ class Cycle : public ::testing::Test {
 
   void SetUp() override {
     app_instance = GetModuleHandleA(NULL);
-    contract_broken = FailTheTest;
     beep_tone = NoBeep;
     ResetEcTrace();
     ec.regs[0x2F] = 0x80;

@@ -104,6 +104,7 @@ TEST_F(Session, ReadErrorsAfterAWakeDoNotCount) {
     DeleteFileA("quorvel.log");
     MainDialog d;
     d.window = CreateRealDialog();
+    d.StartEcThread();
     d.active = 1;
     d.max_read_errors = 1;
     ec.regs[0x2F] = 0x03;
@@ -136,6 +137,7 @@ TEST_F(Session, PassiveOrHandedBackWritesNothingAtSleepOrSessionEnd) {
     SCOPED_TRACE(testing::Message() << "active " << c.active << ", locked " << c.fan_locked);
     MainDialog d;
     d.window = CreateRealDialog();
+    d.StartEcThread();
     d.active = c.active;
     d.fan_locked = c.fan_locked;
     ec.Forget();

@@ -1,6 +1,6 @@
-// The thread contract and the teardown around the reader: the window thread
-// never reads `state` under a running reader, and a reader that hangs inside
-// a driver call still lets the process end, with the log saying why.
+// The thread contract and the teardown around the reader: a reading reaches
+// the window thread's `state` only with its answer, and a reader that hangs
+// inside a driver call still lets the process end, with the log saying why.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -19,39 +19,39 @@
 
 namespace {
 
-std::vector<std::string> broken;
-void RecordBreach(const char* what) { broken.push_back(what); }
-
-TEST(ThreadContract, TheWindowThreadReadingStateUnderAReaderIsCaught) {
+// The EC thread reads into its own snapshot and hands it over with its
+// answer: while a reading runs (held at its first data byte, after the
+// passes have begun), the window thread's `state` stays exactly as it was,
+// whatever the window thread does with it meanwhile.
+TEST(ThreadContract, AReadingIsHandedOverWithItsAnswerNeverWrittenIntoTheWindowsState) {
   FakePorts ec;
   ScratchDir scratch("contract");
   app_instance = GetModuleHandleA(NULL);
   ASSERT_TRUE(WriteWholeFile("quorvel.ini", "active=0\ncycle=60\n"));
+  ec.regs[0x2F] = 0x03;
   HANDLE go = CreateEventA(NULL, TRUE, FALSE, NULL);
-  bool held = false;
+  volatile LONG held = 0;
   MainDialog d(app_instance);
+  ASSERT_TRUE(PumpMessages(3000, [&] { return !d.EcBusy(); }));
+  ASSERT_EQ(0x03, d.state.fan_control);
   // From now on every reading stops at its first byte until `go`.
   ec.on_data_read = [&](int, uint8_t&) {
-    held = true;
+    InterlockedExchange(&held, 1);
     WaitForSingleObject(go, 5000);
     return true;
   };
-  broken.clear();
-  contract_broken = RecordBreach;
-  ASSERT_TRUE(PumpMessages(3000, [&] { return held; }));
+  ec.regs[0x2F] = 0x05;
+  PostMessageA(d.window, WMU_READ, 0, 0);
+  ASSERT_TRUE(PumpMessages(3000, [&] { return held != 0; }));
   ASSERT_EQ(EC_JOB_READING, d.ec_job);
-  d.ProcessSample();
-  d.ApplySmartLevel();
-  EXPECT_EQ((std::vector<std::string>{"ProcessSample reads state while a reader runs",
-                                      "ApplySmartLevel reads state while a reader runs"}),
-            broken);
+  EcSnapshot before = d.state;
+  d.ProcessSample();  // reads and shows `state`, as after any answer
   SetEvent(go);
-  PumpMessages(3000, [&] { return !d.EcBusy(); });
-  ASSERT_FALSE(d.EcBusy());
-  broken.clear();
-  d.ProcessSample();
-  EXPECT_TRUE(broken.empty());
-  contract_broken = FailTheTest;
+  Sleep(50);  // the EC thread finishes its passes into its own copy
+  EXPECT_EQ(0, memcmp(&before, &d.state, sizeof before)) << "written before the answer";
+  ASSERT_TRUE(PumpMessages(3000, [&] { return !d.EcBusy(); }));
+  ec.on_data_read = nullptr;
+  EXPECT_EQ(0x05, d.state.fan_control);  // the answer brought it
   CloseHandle(go);
 }
 
