@@ -63,6 +63,7 @@ MainDialog::~MainDialog() {
     tray = NULL;
   }
   if (window) {
+    RemovePropA(window, FIRST_COPY_PROPERTY);
     DestroyWindow(window);
     window = NULL;
   }
