@@ -83,8 +83,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
   char program_folder[MAX_PATH] = "";
   int beside = UseSettingsBesideProgram(program_folder, sizeof program_folder);
   if (!TakeSingleInstance()) {
-    ShowFirstCopy();
-    return 0;
+    if (ShowFirstCopy()) return 0;
+    ReportNameHeld();
+    return NAME_HELD_EXIT_CODE;
   }
   char previous_run[LOG_LINE_SIZE];
   ReportStaleRunMarker(previous_run, sizeof previous_run);  // the first line of this run

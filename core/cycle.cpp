@@ -40,6 +40,8 @@ void MainDialog::Build(HINSTANCE instance, const char* program_folder) {
   SetWindowTextA(window, title);
 
   SetWindowLongA(window, GWL_USERDATA, (LONG)(LONG_PTR)this);
+  // From here a second copy's request waits in the queue for the loop.
+  SetPropA(window, FIRST_COPY_PROPERTY, (HANDLE)(ULONG_PTR)GetCurrentProcessId());
 
   SendDlgItemMessageA(window, IDC_STATUS, EM_LIMITTEXT, 256, 0);
   SendDlgItemMessageA(window, IDC_LOG, EM_LIMITTEXT, 4096, 0);

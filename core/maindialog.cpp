@@ -59,6 +59,7 @@ MainDialog::~MainDialog() {
     tray = NULL;
   }
   if (window) {
+    RemovePropA(window, FIRST_COPY_PROPERTY);
     DestroyWindow(window);
     window = NULL;
   }

@@ -23,6 +23,10 @@ enum {
 // its window.
 #define SHOW_REQUEST_MESSAGE "Quorvel.ShowWindow"
 
+// Window property of the first copy's dialog, its value the process id: how
+// a second copy finds the window to send that message to, hidden or not.
+#define FIRST_COPY_PROPERTY "Quorvel.FirstCopy"
+
 // The module the dialog, the tray icons and the tray menu are loaded from;
 // the entry sets it first.
 extern HINSTANCE app_instance;

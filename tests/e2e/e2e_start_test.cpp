@@ -1,11 +1,14 @@
 // The real program from its start: the first mode in each way it can be
 // chosen, watch-only operation, a driver that cannot start and why, a build
-// folder as the working directory, and the tray icon's clicks and menu.
+// folder as the working directory, the tray icon's clicks and menu, the one
+// copy's name held by another program, and two copies started together.
 #include "core/maindialog.h"
 #include "res/resource.h"
 #include "tests/e2e/program_run.h"
 #include "tests/ec/winio_box_texts.h"
 #include "tests/support/scratch.h"
+
+#include <utility>
 
 namespace {
 
@@ -97,6 +100,14 @@ std::string SystemText(DWORD error) {
   return s;
 }
 
+// Clicks away the program's message box `box` while it still runs; true when
+// the program then ended within 5 s, with its exit code in `code`.
+bool DismissBox(ProgramRun& run, HWND box, DWORD* code) {
+  if (!run.Running()) return false;
+  run.window_ = box;
+  return run.Click(IDOK) && run.WaitExit(5000, code);
+}
+
 TEST_F(StartTest, WithoutAWorkingDriverOnlyAMessageBoxThatSaysWhyAndExitCode1) {
   using namespace box_text;
   const char kStart[] = "WinIo.dll 的 InitializeWinIo 失败";
@@ -138,11 +149,8 @@ TEST_F(StartTest, WithoutAWorkingDriverOnlyAMessageBoxThatSaysWhyAndExitCode1) {
     if (c.advice) expected = expected + "\r\n" + c.advice;
     EXPECT_EQ(expected, Text(0xFFFF));  // the message box's text control
     EXPECT_EQ(NULL, WaitWindow(0, false));
-    ASSERT_TRUE(Running());
-    window_ = box;
-    ASSERT_TRUE(Click(IDOK));
     DWORD code = 99;
-    ASSERT_TRUE(WaitExit(5000, &code));
+    ASSERT_TRUE(DismissBox(*this, box, &code));
     EXPECT_EQ(1u, code);
     EXPECT_FALSE(LogExists(dir_));
     SimEcState s = Snap();
@@ -226,6 +234,113 @@ TEST_F(StartTest, TrayIconShowsTheHiddenWindowAndItsMenuEnds) {
   EXPECT_EQ(0u, code);
   EXPECT_EQ(0x80, Fan());
   EXPECT_EQ(1, Count(Log(), "关闭时: 设置风扇控制到 0x80, 结果: OK\r\n"));
+}
+
+// Said in the log and the box when the one copy's name is held but no copy's
+// window took the request.
+const char kNameHeld[] =
+    "Quorvel 未启动: 互斥体 Global\\Quorvel.Instance 已被另一个程序 (或另一个用户会话中的 "
+    "Quorvel 副本) 占用, 且没有 Quorvel 窗口应答; 风扇不受本程序控制";
+
+// Closed at the end of the scope, after the program that found it ended.
+struct Held {
+  explicit Held(HANDLE h) : handle(h) {}
+  ~Held() {
+    if (handle) CloseHandle(handle);
+  }
+  HANDLE handle;
+};
+
+// An object of our own under the one copy's name: a mutex, as any program
+// may make, or an event, which leaves the name to no mutex at all.
+TEST_F(StartTest, NameHeldByAnotherProgramSaysSoAndEndsWithCode3) {
+  const struct {
+    const char* name;
+    bool event;
+  } cases[] = {{"an event", true}, {"a mutex", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    Prepare("active=1\ncycle=1\nfanbeep=0 0\n", "fan = 0x03\nload = 10\n");
+    Held held(c.event ? CreateEventA(NULL, TRUE, FALSE, "Global\\Quorvel.Instance")
+                      : CreateMutexA(NULL, FALSE, "Global\\Quorvel.Instance"));
+    ASSERT_TRUE(held.handle != NULL);
+    ASSERT_NE((DWORD)ERROR_ALREADY_EXISTS, GetLastError()) << "a program of an earlier case runs";
+    ASSERT_TRUE(Launch());
+    HWND box = NULL;
+    ASSERT_TRUE(WaitFor([&] { return (box = FindOwnWindow("#32770", "Quorvel")) != NULL; }, 30000))
+        << "no message box; running: " << Running();
+    window_ = box;
+    EXPECT_EQ(kNameHeld, Text(0xFFFF));  // the message box's text control
+    EXPECT_EQ(NULL, WaitWindow(0, false));
+    std::string log = Log();
+    EXPECT_EQ(1, Count(log, "\r\n")) << log;
+    EXPECT_EQ(1, Count(log, std::string("] ") + kNameHeld + "\r\n")) << log;
+    DWORD code = 99;
+    ASSERT_TRUE(DismissBox(*this, box, &code));
+    EXPECT_EQ(3u, code);
+    SimEcState s = Snap();
+    EXPECT_EQ(0u, s.counters.init_calls);
+    EXPECT_EQ(0u, s.counters.status_reads + s.counters.data_reads + s.counters.port_writes +
+                      s.counters.other_port_calls);
+  }
+}
+
+// Another copy of the program in the same folder, started as the fixture
+// starts its own; ended by the end of the scope if it still runs.
+struct OtherCopy {
+  PROCESS_INFORMATION process = {};
+  bool Launch(const std::string& folder) {
+    std::string exe = folder + "\\quorvel.exe";
+    std::string line = "\"" + exe + "\"";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    return CreateProcessA(exe.c_str(), &line[0], NULL, NULL, FALSE, 0, NULL, folder.c_str(), &si,
+                          &process) != 0;
+  }
+  ~OtherCopy() {
+    if (!process.hProcess) return;
+    if (WaitForSingleObject(process.hProcess, 0) != WAIT_OBJECT_0) {
+      TerminateProcess(process.hProcess, 99);
+      WaitForSingleObject(process.hProcess, 10000);
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+};
+
+// The first copy takes the name long before its window exists; the other's
+// request must still reach it. Either may win the name: the one that ends is
+// the second. Hidden in the tray, so only the request shows the window.
+TEST_F(StartTest, TwoCopiesStartedTogetherShowTheFirstWindow) {
+  const int kRounds = 5;
+  int before_window = 0;  // rounds whose second copy started before any window existed
+  for (int round = 0; round < kRounds; round++) {
+    SCOPED_TRACE(round);
+    TearDown();
+    SetUp();
+    Prepare("active=0\ncycle=1\nfanbeep=0 0\nMinimizeToSysTray=1\n", "fan = 0x80\nload = 10\n");
+    OtherCopy other;
+    ASSERT_TRUE(Launch());
+    ASSERT_TRUE(other.Launch(exe_dir_));
+    if (!FindWindowA(NULL, kMainTitle)) before_window++;
+    HANDLE both[2] = {process_.hProcess, other.process.hProcess};
+    DWORD ended = WaitForMultipleObjects(2, both, FALSE, 30000);
+    ASSERT_TRUE(ended == WAIT_OBJECT_0 || ended == WAIT_OBJECT_0 + 1) << "neither copy ended";
+    // The fixture keeps the first copy, whichever it was, and ends it.
+    if (ended == WAIT_OBJECT_0) std::swap(process_, other.process);
+    DWORD code = 99;
+    GetExitCodeProcess(other.process.hProcess, &code);
+    EXPECT_EQ(0u, code);
+    ASSERT_TRUE(Running()) << "both copies ended";
+    EXPECT_TRUE(WaitWindow(10000, true)) << "the first copy's window was not shown";
+    EXPECT_EQ(1u, Snap().counters.init_calls);
+    EXPECT_EQ(0, Count(Log(), "未启动")) << Log();
+  }
+  // Else the rounds did not start the two together, and the test would miss
+  // a lost request most of the times it is lost.
+  EXPECT_GT(before_window, kRounds / 2);
 }
 
 }  // namespace
