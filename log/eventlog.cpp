@@ -4,14 +4,57 @@
 #include <string.h>
 
 #include "log/logtext.h"
+#include "log/ownfile.h"
 #include "log/timestamp.h"
 #include "res/resource.h"
 
-void AppendLogFile(const char* line, int length) {
-  FILE* file = fopen("quorvel.log", "ab");
-  if (file == NULL) return;
-  fwrite(line, length, 1, file);
-  fclose(file);
+namespace {
+
+const LONG kLinkInPlace = -1;
+// Why the last line did not reach the file (its error, or kLinkInPlace), 0
+// when it did; and whether that was said. Any thread: the crash writes too.
+LONG file_failure = 0;
+LONG failure_said = 0;
+
+}  // namespace
+
+// Opened for each line, as fopen "ab" did, so others may read, copy or move
+// it between lines; appending only, the guard's lines land at the end too.
+int AppendLogFile(const char* line, int length) {
+  OwnFile file =
+      OpenOwnFile("quorvel.log", FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, 1);
+  LONG failure = file.how == OWN_FILE_REFUSED ? kLinkInPlace : (LONG)file.error;
+  if (file.handle != INVALID_HANDLE_VALUE) {
+    DWORD written = 0;
+    failure = 0;
+    if (!WriteFile(file.handle, line, (DWORD)length, &written, NULL))
+      failure = (LONG)GetLastError();
+    else if (written != (DWORD)length)
+      failure = ERROR_DISK_FULL;  // what a short write means for a file
+    CloseHandle(file.handle);
+  }
+  if (failure == 0) InterlockedExchange(&failure_said, 0);
+  InterlockedExchange(&file_failure, failure);
+  return failure == 0;
+}
+
+int TakeLogFileFailure(char* text, int size) {
+  LONG failure = file_failure;
+  if (failure == 0 || InterlockedExchange(&failure_said, 1) != 0) return 0;
+  char why[48];
+  if (failure == kLinkInPlace)
+    snprintf(why, sizeof why, "是链接或文件夹");  // a link or a folder
+  else if (failure == ERROR_SHARING_VIOLATION || failure == ERROR_LOCK_VIOLATION)
+    snprintf(why, sizeof why, "被其他程序占用");  // held by another program
+  else if (failure == ERROR_DISK_FULL || failure == ERROR_HANDLE_DISK_FULL)
+    snprintf(why, sizeof why, "磁盘已满");  // the disk is full
+  else
+    snprintf(why, sizeof why, "错误 %ld", failure);  // error n
+  // "Can't write the log file quorvel.log (why): lines are shown only in the
+  // window until it can be written again."
+  snprintf(text, (size_t)size,
+           "无法写入日志文件 quorvel.log (%s): 记录只显示在窗口中, 直到能再写入", why);
+  return 1;
 }
 
 namespace {

@@ -5,9 +5,16 @@
 
 #include <windows.h>
 
-// Appends `length` bytes of `line` to quorvel.log in the working directory;
-// a file that can't be opened loses the line.
-void AppendLogFile(const char* line, int length);
+// Appends `length` bytes of `line` to quorvel.log in the working directory.
+// 1 when they all got there; 0 when the file could not be opened (held by
+// another program without sharing, a link or a folder in its place) or
+// written (a full disk).
+int AppendLogFile(const char* line, int length);
+
+// Once after a line did not reach the file, and again only after one did in
+// between: 1 with the text that says so in `text`, for the window (the file
+// can't take it). Else 0.
+int TakeLogFileFailure(char* text, int size);
 
 // Appends `line` to the log view 9200 of `window`, keeps its last 100 lines
 // and scrolls to the end.

@@ -6,12 +6,16 @@
 #define QUORVEL_LOG_RUNMARKER_H
 
 extern const char kRunMarkerFile[];  // in the working directory, like the log
+// Logged once a process when a link or a folder stands in the marker's place,
+// which is then neither read, written nor deleted.
+extern const char kRunMarkerRefused[];
 
-// Creates the marker, or refreshes its time when it exists. 1 on success.
+// Creates the marker, or refreshes its time when it exists. 1 on success;
+// 0 for a link or a folder in its place, which is logged and left alone.
 int MarkRegulating();
 // The same with a given text in place of the time.
 int RefreshRunMarker(const char* when);
-// Removes the marker, open or not.
+// Removes the marker, open or not; a link or a folder in its place stays.
 void RemoveRunMarker();
 
 // When a marker is left: logs (to the file) that the previous run ended

@@ -53,4 +53,31 @@ TEST_F(LogTest, MoreThanTheQueueHoldsShowsTheOldestAtOnce) {
   EXPECT_EQ(ReadWholeFile("quorvel.log"), ControlText(dialog.window, IDC_LOG));
 }
 
+// A log file held by another program without sharing: every line still
+// reaches the view; the failure is said there and on the status line once,
+// and again only after a line got through.
+TEST_F(LogTest, AFailingFileIsSaidInTheViewAndTheStatusLineOnce) {
+  const std::string kSaid =
+      "无法写入日志文件 quorvel.log (被其他程序占用): 记录只显示在窗口中, 直到能再写入";
+  dialog.AppendLog("before");  // whatever the tests before left to say
+  SetDlgItemTextA(dialog.window, IDC_STATUS, "status");
+  HANDLE holder = CreateFileA("quorvel.log", GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+  ASSERT_NE(INVALID_HANDLE_VALUE, holder);
+  dialog.AppendLog("one");
+  EXPECT_EQ(kSaid, Text(IDC_STATUS));
+  SetDlgItemTextA(dialog.window, IDC_STATUS, "status");  // the next reading's
+  dialog.AppendLog("two");
+  EXPECT_EQ("status", Text(IDC_STATUS));
+  CloseHandle(holder);
+  dialog.AppendLog("three");
+  holder = CreateFileA("quorvel.log", GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+  ASSERT_NE(INVALID_HANDLE_VALUE, holder);
+  dialog.AppendLog("four");
+  EXPECT_EQ(kSaid, Text(IDC_STATUS));
+  CloseHandle(holder);
+  EXPECT_EQ((Texts{"before", "one", kSaid, "two", "three", "four", kSaid}),
+            LoggedTexts(Text(IDC_LOG)));
+  EXPECT_EQ((Texts{"before", "three"}), LoggedTexts(ReadWholeFile("quorvel.log")));
+}
+
 }  // namespace

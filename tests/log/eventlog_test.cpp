@@ -258,4 +258,83 @@ TEST(Timestamp, TheLocalTimestampIsTheCurrentTime) {
   EXPECT_EQ(std::string(before).substr(0, 6), std::string(small).substr(0, 6));
 }
 
+// The log file held by another program without sharing: each line is lost
+// to the file, said once, and said again only after one got through.
+TEST(LogFile, AFailingFileIsSaidOnceUntilALineGetsThrough) {
+  ScratchDir scratch("log");
+  char note[LOG_LINE_SIZE];
+  ASSERT_EQ(1, AppendLogFile("a\r\n", 3));  // whatever the tests before left to say
+  EXPECT_EQ(0, TakeLogFileFailure(note, sizeof note));
+  const struct {
+    bool held;
+    const char* line;
+    int written;
+    bool said;
+  } steps[] = {
+      {true, "b\r\n", 0, true},   {true, "c\r\n", 0, false}, {true, "d\r\n", 0, false},
+      {false, "e\r\n", 1, false}, {true, "f\r\n", 0, true},  {false, "g\r\n", 1, false},
+  };
+  int step = 0;
+  for (const auto& s : steps) {
+    SCOPED_TRACE("step " + std::to_string(step++) + ": " + s.line);
+    HANDLE holder = INVALID_HANDLE_VALUE;
+    if (s.held) {
+      holder = CreateFileA("quorvel.log", GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+      ASSERT_NE(INVALID_HANDLE_VALUE, holder);
+    }
+    EXPECT_EQ(s.written, AppendLogFile(s.line, 3));
+    memset(note, 'x', sizeof note);
+    EXPECT_EQ(s.said ? 1 : 0, TakeLogFileFailure(note, sizeof note));
+    if (s.said) {
+      EXPECT_STREQ(
+          "无法写入日志文件 quorvel.log (被其他程序占用): 记录只显示在窗口中, 直到能再写入", note);
+    }
+    EXPECT_EQ(0, TakeLogFileFailure(note, sizeof note)) << "said once";
+    if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
+  }
+  EXPECT_EQ("a\r\ne\r\ng\r\n", ReadWholeFile("quorvel.log"));
+}
+
+// What the program's user may put where the log belongs: never written
+// through, never created through.
+const char kOther[] = "keep this\r\n";
+
+bool PlantHardLink() { return CreateHardLinkA("quorvel.log", "other.txt", NULL) != 0; }
+bool PlantSymlink() { return MakeUnixSymlink("other.txt", "quorvel.log"); }
+bool PlantDanglingSymlink() {
+  return WriteWholeFile("made.txt", "") && MakeUnixSymlink("made.txt", "quorvel.log") &&
+         DeleteFileA("made.txt");
+}
+bool PlantFolder() { return CreateDirectoryA("quorvel.log", NULL) != 0; }
+
+TEST(LogFile, ALinkOrFolderInItsPlaceIsNotWrittenAndSaidOnce) {
+  const struct {
+    const char* name;
+    bool (*plant)();
+  } cases[] = {
+      {"a hard link to another file", PlantHardLink},
+      {"a symbolic link to another file", PlantSymlink},
+      {"a symbolic link to nothing", PlantDanglingSymlink},
+      {"a folder", PlantFolder},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir scratch("log");
+    char note[LOG_LINE_SIZE];
+    ASSERT_EQ(1, AppendLogFile("a\r\n", 3));  // the case before ended failing
+    ASSERT_TRUE(DeleteFileA("quorvel.log"));
+    ASSERT_TRUE(WriteWholeFile("other.txt", kOther));
+    ASSERT_TRUE(c.plant());
+    EXPECT_EQ(0, AppendLogFile("b\r\n", 3));
+    memset(note, 'x', sizeof note);
+    EXPECT_EQ(1, TakeLogFileFailure(note, sizeof note));
+    EXPECT_STREQ("无法写入日志文件 quorvel.log (是链接或文件夹): 记录只显示在窗口中, 直到能再写入",
+                 note);
+    EXPECT_EQ(0, AppendLogFile("c\r\n", 3));
+    EXPECT_EQ(0, TakeLogFileFailure(note, sizeof note));
+    EXPECT_EQ(kOther, ReadWholeFile("other.txt"));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA("made.txt")) << "made through a link";
+  }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The run marker while regulating: refreshed in place, exactly its last
-// text, readable by others while held, and gone on removal though open; and
-// what the next start makes of one left behind.
+// text, readable by others while held, and gone on removal though open;
+// what the next start makes of one left behind; and what is refused in its
+// place.
 #include "log/runmarker.h"
 
 #include <windows.h>
@@ -125,6 +126,109 @@ TEST(RunMarker, NoMarkerLogsNothingAndTheTextIsCutToItsBuffer) {
   EXPECT_TRUE(
       IsStampedLine(lines[1], "上次运行在调节风扇时意外结束 (最后记录于 u), 风扇可能未交还 BIOS"))
       << lines[1];
+}
+
+// What the program's user may put where the marker belongs, in the elevated
+// program's folder. None of it is read, written, followed or deleted; it is
+// said once.
+struct InPlace {
+  const char* name;
+  bool (*plant)();  // leaves other.txt, which must stay as it is, unless dangling
+  bool dangling;    // the link's target, made.txt, must never be made
+};
+
+const char kOther[] = "keep this\r\n";
+
+bool PlantHardLink() {
+  return WriteWholeFile("other.txt", kOther) && CreateHardLinkA(kRunMarkerFile, "other.txt", NULL);
+}
+bool PlantSymlink() {
+  return WriteWholeFile("other.txt", kOther) && MakeUnixSymlink("other.txt", kRunMarkerFile);
+}
+bool PlantDanglingSymlink() {
+  return WriteWholeFile("made.txt", "") && MakeUnixSymlink("made.txt", kRunMarkerFile) &&
+         DeleteFileA("made.txt");
+}
+bool PlantFolder() {
+  return WriteWholeFile("other.txt", kOther) && CreateDirectoryA(kRunMarkerFile, NULL);
+}
+
+const InPlace kInPlace[] = {
+    {"a hard link to another file", PlantHardLink, false},
+    {"a symbolic link to another file", PlantSymlink, false},
+    {"a symbolic link to nothing", PlantDanglingSymlink, true},
+    {"a folder", PlantFolder, false},
+};
+
+TEST(RunMarker, ALinkOrFolderInItsPlaceIsRefusedUntouchedAndSaidOnce) {
+  for (const InPlace& c : kInPlace) {
+    SCOPED_TRACE(c.name);
+    ScratchDir scratch("runmarker");
+    // A marker made and removed first: the case before ended with a
+    // refusal, said again only after a marker of ours was there.
+    ASSERT_EQ(1, MarkRegulating());
+    RemoveRunMarker();
+    ASSERT_TRUE(c.plant());
+    char text[LOG_LINE_SIZE];
+    memset(text, 'x', sizeof text);
+    // The start, then a run that regulates, refreshes and ends.
+    EXPECT_EQ(0, ReportStaleRunMarker(text, sizeof text));
+    EXPECT_STREQ("", text) << "no balloon for what is not a marker";
+    EXPECT_EQ(0, MarkRegulating());
+    EXPECT_EQ(0, RefreshRunMarker("12:00"));
+    RemoveRunMarker();
+    EXPECT_EQ(0, MarkRegulating());
+    RemoveRunMarker();
+
+    if (c.dangling) {
+      EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA("made.txt")) << "made through the link";
+    } else {
+      EXPECT_EQ(kOther, ReadWholeFile("other.txt"));
+      EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(kRunMarkerFile)) << "deleted";
+    }
+    std::vector<std::string> lines = Lines(ReadWholeFile("quorvel.log"));
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_TRUE(IsStampedLine(lines[0], kRunMarkerRefused)) << lines[0];
+  }
+}
+
+// Said again only after a marker of ours was there in between: every cycle
+// tries the marker, and the guard process tries once more.
+TEST(RunMarker, TheRefusalIsSaidAgainOnlyAfterTheNameWasClear) {
+  ScratchDir scratch("runmarker");
+  ASSERT_EQ(1, MarkRegulating());  // the case before may have ended refused
+  RemoveRunMarker();
+  ASSERT_TRUE(PlantHardLink());
+  EXPECT_EQ(0, MarkRegulating());
+  EXPECT_EQ(0, MarkRegulating());
+  ASSERT_TRUE(DeleteFileA(kRunMarkerFile));  // the link, by the user
+  EXPECT_EQ(1, MarkRegulating());
+  RemoveRunMarker();
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(kRunMarkerFile));
+  ASSERT_TRUE(CreateHardLinkA(kRunMarkerFile, "other.txt", NULL));
+  RemoveRunMarker();
+  EXPECT_EQ(kOther, ReadWholeFile("other.txt"));
+  std::vector<std::string> lines = Lines(ReadWholeFile("quorvel.log"));
+  ASSERT_EQ(2u, lines.size());
+  for (const std::string& line : lines) EXPECT_TRUE(IsStampedLine(line, kRunMarkerRefused)) << line;
+}
+
+// While it is held, nobody can move it away or delete it to put a link in
+// its place; others still read it. A marker this process never held (the
+// guard's case) is removed by its name.
+TEST(RunMarker, WhileHeldNobodyCanSwapItAndTheGuardsRemovalStillWorks) {
+  ScratchDir scratch("runmarker");
+  ASSERT_EQ(1, RefreshRunMarker("12:00"));
+  EXPECT_FALSE(MoveFileA(kRunMarkerFile, "moved.run"));
+  EXPECT_FALSE(DeleteFileA(kRunMarkerFile));
+  EXPECT_EQ("12:00\r\n", ReadWholeFile(kRunMarkerFile));
+  RemoveRunMarker();
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(kRunMarkerFile));
+
+  ASSERT_TRUE(WriteWholeFile(kRunMarkerFile, "12:01\r\n"));  // left by the main process
+  RemoveRunMarker();
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(kRunMarkerFile));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA("quorvel.log")) << "nothing to say";
 }
 
 }  // namespace

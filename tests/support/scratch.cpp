@@ -68,3 +68,39 @@ std::string WinePath(const char* unix_path) {
     if (c == '/') c = '\\';
   return p;
 }
+
+bool MakeUnixSymlink(const char* target, const char* link) {
+  typedef char*(__cdecl * UnixNameFn)(const WCHAR* dos);
+  typedef WCHAR*(__cdecl * DosNameFn)(const char* unix_path);
+  HMODULE kernel = GetModuleHandleA("kernel32.dll");
+  UnixNameFn unix_name = (UnixNameFn)(void*)GetProcAddress(kernel, "wine_get_unix_file_name");
+  DosNameFn dos_name = (DosNameFn)(void*)GetProcAddress(kernel, "wine_get_dos_file_name");
+  if (unix_name == NULL || dos_name == NULL) return false;
+  char full[MAX_PATH];
+  WCHAR wide[MAX_PATH];
+  DWORD n = GetFullPathNameA(link, sizeof full, full, NULL);
+  if (n == 0 || n >= sizeof full || !MultiByteToWideChar(CP_ACP, 0, full, -1, wide, MAX_PATH))
+    return false;
+  char* link_path = unix_name(wide);
+  WCHAR* ln = dos_name("/bin/ln");
+  if (link_path == NULL || ln == NULL) return false;
+  char program[MAX_PATH];
+  WideCharToMultiByte(CP_ACP, 0, ln, -1, program, sizeof program, NULL, NULL);
+  // Wine splits the line into the Unix program's arguments by Windows rules.
+  std::string line = std::string("ln -s \"") + target + "\" \"" + link_path + "\"";
+  HeapFree(GetProcessHeap(), 0, link_path);
+  HeapFree(GetProcessHeap(), 0, ln);
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started = {};
+  if (!CreateProcessA(program, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &started))
+    return false;
+  // A Unix program's handle does not tell when it ends: the link does.
+  CloseHandle(started.hThread);
+  CloseHandle(started.hProcess);
+  for (int i = 0; i < 250; i++) {
+    if (GetFileAttributesA(link) != INVALID_FILE_ATTRIBUTES) return true;
+    Sleep(20);
+  }
+  return false;
+}

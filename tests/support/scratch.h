@@ -29,6 +29,13 @@ std::string ReadWholeFile(const std::string& name);
 // Replaces the file's content; false when it can't be written.
 bool WriteWholeFile(const std::string& name, const std::string& text);
 
+// A Unix symbolic link `link` (a name in the working directory) to `target`
+// (a path from the link's folder), as any program of the user can make one
+// beside Wine. Wine 8's CreateSymbolicLink makes nothing and still returns
+// success, so /bin/ln is run; false unless Wine sees the link within 5 s.
+// `target` must exist then (it may be deleted afterwards: a dangling link).
+bool MakeUnixSymlink(const char* target, const char* link);
+
 // A build path (Unix) as Wine sees it.
 std::string WinePath(const char* unix_path);
 
