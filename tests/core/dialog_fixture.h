@@ -29,7 +29,7 @@ class DialogTest : public testing::Test {
     contract_broken = FailTheTest;
     dialog.window = CreateRealDialog();  // the dialog destroys it
     ASSERT_TRUE(dialog.window != NULL);
-    dialog.active = 1;
+    dialog.settings.active = 1;
     TakeReads();
   }
 

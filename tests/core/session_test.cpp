@@ -104,8 +104,8 @@ TEST_F(Session, ReadErrorsAfterAWakeDoNotCount) {
     DeleteFileA("quorvel.log");
     MainDialog d;
     d.window = CreateRealDialog();
-    d.active = 1;
-    d.max_read_errors = 1;
+    d.settings.active = 1;
+    d.settings.max_read_errors = 1;
     ec.regs[0x2F] = 0x03;
     for (WPARAM e : c.events) d.HandleMessage(d.window, WM_POWERBROADCAST, e, 0);
     ec.Forget();
@@ -136,7 +136,7 @@ TEST_F(Session, PassiveOrHandedBackWritesNothingAtSleepOrSessionEnd) {
     SCOPED_TRACE(testing::Message() << "active " << c.active << ", locked " << c.fan_locked);
     MainDialog d;
     d.window = CreateRealDialog();
-    d.active = c.active;
+    d.settings.active = c.active;
     d.fan_locked = c.fan_locked;
     ec.Forget();
     d.HandleMessage(d.window, WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
