@@ -51,10 +51,10 @@ void MainDialog::Build(HINSTANCE instance, const char* program_folder) {
   OpenSharedBus();
   AllowShellMessages();
 
-  if (minimize_to_tray) tray = new TrayIcon(window, TRAY_ICON_ID, kTrayTip);
+  if (settings.minimize_to_tray) tray = new TrayIcon(window, TRAY_ICON_ID, kTrayTip);
 
   int bus_report = 0;
-  if (active == 2) {
+  if (settings.active == 2) {
     mode = ModeSmart;
   } else if (AcquireEcState(state, &bus_report)) {
     if (state.fan_control & 0x80) {
@@ -72,15 +72,15 @@ void MainDialog::Build(HINSTANCE instance, const char* program_folder) {
 
   static const int kModeControls[] = {IDC_MODE_BIOS, IDC_MODE_SMART, IDC_MODE_MANUAL,
                                       IDC_MANUAL_LEVEL};
-  for (int id : kModeControls) EnableWindow(GetDlgItem(window, id), active ? TRUE : FALSE);
+  for (int id : kModeControls) EnableWindow(GetDlgItem(window, id), settings.active ? TRUE : FALSE);
 
   StartEcThread();
   PostMessageA(window, WMU_READ, 0, 0);
-  SetTimer(window, TIMER_CYCLE, CyclePeriod(cycle), NULL);
+  SetTimer(window, TIMER_CYCLE, CyclePeriod(settings.cycle), NULL);
   SetTimer(window, TIMER_TITLE, 500, NULL);
 
-  if (!minimize_to_tray) ShowWindow(window, SW_SHOWNORMAL);
-  if (start_minimized) ShowWindow(window, SW_MINIMIZE);
+  if (!settings.minimize_to_tray) ShowWindow(window, SW_SHOWNORMAL);
+  if (settings.start_minimized) ShowWindow(window, SW_MINIMIZE);
 }
 
 INT_PTR CALLBACK MainDialog::DialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -102,11 +102,11 @@ INT_PTR MainDialog::HandleMessage(HWND, UINT message, WPARAM wparam, LPARAM lpar
   switch (message) {
     case WM_MOVE:
     case WM_SIZE:
-      if (wparam == SIZE_MINIMIZED && minimize_to_tray) ShowWindow(window, SW_HIDE);
+      if (wparam == SIZE_MINIMIZED && settings.minimize_to_tray) ShowWindow(window, SW_HIDE);
       return 1;
 
     case WM_CLOSE:
-      if (minimize_on_close && minimize_to_tray)
+      if (settings.minimize_on_close && settings.minimize_to_tray)
         ShowWindow(window, SW_MINIMIZE);
       else
         PostMessageA(window, WM_COMMAND, IDM_EXIT, 0);
@@ -194,7 +194,7 @@ bool MainDialog::WindowIsMinimized() {
 
 // A second exit while one waits for its hand-back does nothing more.
 void MainDialog::ExitCommand() {
-  if (!active) {
+  if (!settings.active) {
     Quit();
     return;
   }
@@ -225,16 +225,16 @@ void MainDialog::AskEcThread() {
       running_command = commands[0];
       memmove(&commands[0], &commands[1], sizeof commands[0] * (size_t)(command_count - 1));
       command_count--;
-      running_command.passive = active == 0 || fan_locked != 0;
+      running_command.passive = settings.active == 0 || fan_locked != 0;
       if (running_command.passive) {
         // Nothing for the EC: only the announcement, played off this thread.
-        if (beep_freq != 0 && beep_duration != 0 && worker.Running())
-          worker.AskBeep((uint32_t)beep_freq, (uint32_t)beep_duration);
+        if (settings.beep_freq != 0 && settings.beep_duration != 0 && worker.Running())
+          worker.AskBeep((uint32_t)settings.beep_freq, (uint32_t)settings.beep_duration);
         FinishFanCommand(running_command, 0);
         continue;
       }
-      FanJob job = {running_command.level, state.fan_control, (uint32_t)beep_freq,
-                    (uint32_t)beep_duration, running_command.safety};
+      FanJob job = {running_command.level, state.fan_control, (uint32_t)settings.beep_freq,
+                    (uint32_t)settings.beep_duration, running_command.safety};
       // Before any write: whatever it does to the fan, it is handed back if
       // this process ends before a verified hand-back.
       ArmWatch();
@@ -303,7 +303,7 @@ void MainDialog::EndRead(WPARAM result) {
   // Once the EC took the hand-back the fan is the firmware's: the failed
   // readings that follow (the command itself asks for one at once) must not
   // write it again and again while the window stays open.
-  if (read_errors > max_read_errors && !limit_handed_back) {
+  if (read_errors > settings.max_read_errors && !limit_handed_back) {
     ModeToRadios(ModeBios);
     AskFanCommand("Max. Errors", 0x80, 0, AfterReadErrors);
   }
@@ -321,7 +321,7 @@ void MainDialog::RefreshTitle() {
   if (ModeFromRadios() != ModeBios) {
     icon = IDI_TRAY_LEVEL0;
     for (int i = 0; i < 3; i++)
-      if (max_temp >= icon_levels[i]) icon = IDI_TRAY_LEVEL1 + i;
+      if (max_temp >= settings.icon_levels[i]) icon = IDI_TRAY_LEVEL1 + i;
   }
   if (icon != shown_icon) {
     tray->SetIcon(icon);

@@ -8,7 +8,8 @@
 #include "ui/controltext.h"
 
 int MainDialog::ApplySmartLevel() {
-  int candidate = ChooseSmartLevel(level_table, max_temp, state.fan_control, previous_mode);
+  int candidate =
+      ChooseSmartLevel(settings.level_table, max_temp, state.fan_control, previous_mode);
   if (candidate == -1) return 0;
   CommandFan("智能", candidate, 0);
   return 1;
@@ -18,12 +19,12 @@ int MainDialog::ApplySmartLevel() {
 int MainDialog::ApplyOverheat(const OverheatAction& action) {
   char line[256];
   if (action.warn) {
-    FormatOverheatWarning(line, sizeof line, max_temp, critical_temp);
+    FormatOverheatWarning(line, sizeof line, max_temp, settings.critical_temp);
     AppendLog(line);
     Notify(BALLOON_CRITICAL_START, line);
   }
   if (action.ended) {
-    FormatOverheatEnd(line, sizeof line, critical_temp, critical_hysteresis);
+    FormatOverheatEnd(line, sizeof line, settings.critical_temp, settings.critical_hysteresis);
     AppendLog(line);
     Notify(BALLOON_CRITICAL_END, line);
   }
@@ -44,17 +45,17 @@ void MainDialog::RefuseManual(int value) {
 }
 
 void MainDialog::ProcessSample() {
-  max_temp = HighestTemperature(state, ignore_sensors);
+  max_temp = HighestTemperature(state, settings.ignore_sensors);
   int f = state.fan_control;
   FanMode now = ModeFromRadios();
 
   OverheatRole role = OverheatStandsAside;
-  if (active == 0)
+  if (settings.active == 0)
     role = OverheatWatches;
   else if (!fan_locked && (now == ModeSmart || now == ModeManual))
     role = OverheatRegulates;
-  OverheatAction overheat_action =
-      StepOverheat(overheat, critical_temp, critical_hysteresis, max_temp, f, role);
+  OverheatAction overheat_action = StepOverheat(overheat, settings.critical_temp,
+                                                settings.critical_hysteresis, max_temp, f, role);
 
   SampleTexts texts;
   BuildSampleTexts(state, max_temp, !(f & 0x80) && now == ModeSmart, texts);
@@ -108,5 +109,5 @@ void MainDialog::ProcessSample() {
 // hand it back as after a write, so the guard is armed now, not only before
 // the next write (which may never come while the level is the one wanted).
 void MainDialog::HoldWatch() {
-  if (active && !fan_locked && !(state.fan_control & 0x80) && !regulating) ArmWatch();
+  if (settings.active && !fan_locked && !(state.fan_control & 0x80) && !regulating) ArmWatch();
 }

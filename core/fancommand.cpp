@@ -111,7 +111,7 @@ int MainDialog::FinishFanCommand(const FanCommandTexts& command, WPARAM outcome)
         char line[256];
         // highest temperature at the critical one: the fan runs at level 7
         snprintf(line, sizeof line, "最高温度 %d℃ 达到临界温度 %d℃, 风扇设为 7 级", (int)max_temp,
-                 (int)critical_temp);
+                 (int)settings.critical_temp);
         Notify(BALLOON_CRITICAL_START, line);  // shown while the alarm sounds
         AskAlarm();
       }

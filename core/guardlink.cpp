@@ -75,7 +75,7 @@ int MainDialog::StartGuard() {
 }
 
 void MainDialog::StartWatch() {
-  if (guard_enabled && active && !guard_process) StartGuard();
+  if (guard_enabled && settings.active && !guard_process) StartGuard();
 }
 
 void MainDialog::ArmWatch() {

@@ -4,23 +4,16 @@
 #include "core/maindialog.h"
 #include "settings/settingsparser.h"
 
-static_assert(sizeof(MainDialog::ignore_sensors) == IGNORE_SENSORS_SIZE, "reader bound");
-static_assert(sizeof(MainDialog::level_table) == sizeof(LevelStep) * LEVEL_TABLE_SIZE, "table");
-
 static void EchoToLog(void* dialog, const char* text) {
   static_cast<MainDialog*>(dialog)->AppendLog(text);
 }
 
-SettingsTarget MainDialog::SettingsFields() { return SettingsTargetOf(*this, NULL); }
-
 void MainDialog::LoadSettings(const char* path, const char* program_folder) {
-  SettingsTarget target = SettingsFields();
   RefusedValues refused;
   memset(&refused, 0, sizeof refused);
-  target.refused = &refused;
   SettingsNotes notes;
-  LoadSettingsFile(target, path, &notes);
-  EchoSettings(target, EchoToLog, this);
+  LoadSettingsFile(settings, path, &notes, &refused);
+  EchoSettings(settings, &refused, EchoToLog, this);
   // After the echo, which stays as it always was: where the files are when
   // not in the working folder, and what of the file was not used.
   if (program_folder != NULL) {

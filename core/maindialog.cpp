@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "ec/winio.h"
+#include "settings/settingskeys.h"
 #include "ui/trayicon.h"
 
 MainDialog::MainDialog()
@@ -45,7 +46,7 @@ MainDialog::MainDialog()
   memset(&overheat, 0, sizeof overheat);
   memset(commands, 0, sizeof commands);
   memset(&running_command, 0, sizeof running_command);
-  SetDefaultSettings(SettingsFields());
+  SetDefaultSettings(settings);
   title[0] = '\0';
   short_status[0] = '\0';
   shown_title[0] = '\0';

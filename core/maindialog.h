@@ -13,7 +13,7 @@
 #include "ec/ecthread.h"
 #include "ec/sharedbus.h"
 #include "res/messages.h"
-#include "settings/settingsparser.h"
+#include "settings/settings.h"
 #include "ui/balloonpacer.h"
 #include "ui/dialogcontrols.h"
 
@@ -154,27 +154,19 @@ class MainDialog {
   HWND window;
   DialogControls controls;  // window thread only: `window`'s controls, found once
   EcSnapshot state;
-  LevelStep level_table[LEVEL_TABLE_SIZE];
-  int32_t icon_levels[3];
+  // Window thread only: the defaults from the construction, then set once by
+  // LoadSettings and not written after. CrashHandBack also reads
+  // `settings.active` (below).
+  Settings settings;
   int32_t shown_icon;
-  int32_t cycle;
-  int32_t active;
   int32_t fan_locked;
   FanMode mode;
   FanMode previous_mode;
   int32_t max_temp;
-  int32_t beep_freq;
-  int32_t beep_duration;
-  int32_t minimize_to_tray;
-  int32_t minimize_on_close;
-  int32_t start_minimized;
   int32_t read_errors;
-  int32_t max_read_errors;
-  char ignore_sensors[256];
-  int32_t share_ec_mutex;
   EcThread worker;
   EcLock ec_lock;
-  // Opened when share_ec_mutex is set, closed before ec_lock; taken only by
+  // Opened when settings.share_ec_mutex is set, closed before ec_lock; taken only by
   // the EC thread (and the construction's reading), inside ec_lock.
   SharedBus shared_bus;
   int32_t bus_streak;  // window thread only: a streak of busy groups is logged once
@@ -184,11 +176,8 @@ class MainDialog {
   char status_line[256];
   TrayIcon* tray;
   // The critical-temperature override and the manual check; window thread.
-  int32_t critical_temp;
-  int32_t critical_hysteresis;
   OverheatState overheat;
   int32_t refused_manual;      // the manual value last shown as refused, or -1
-  int32_t balloons;            // the setting: notifications from the tray icon
   BalloonPacer balloon_pacer;  // window thread only
   // The EC thread's work, window thread only.
   int32_t ec_job;         // EcJobKind out at the EC thread
@@ -205,7 +194,7 @@ class MainDialog {
   // Window thread: the read-error limit handed the fan back and no reading
   // has verified since.
   int32_t limit_handed_back;
-  // Never unwatched; window thread only. CrashHandBack reads `active`,
+  // Never unwatched; window thread only. CrashHandBack reads `settings.active`,
   // `fan_locked`, `regulating` and `guard_flag` from whatever thread crashed,
   // sets `fan_locked` (interlocked) and keeps `ec_lock`.
   int32_t guard_enabled;       // the program sets it; tests leave it 0
@@ -225,7 +214,6 @@ class MainDialog {
 
  private:
   void Build(HINSTANCE instance, const char* program_folder);
-  SettingsTarget SettingsFields();
   void StopReader();
   void ExitCommand();
   void Quit();

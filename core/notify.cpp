@@ -20,7 +20,7 @@ const BalloonLook kLooks[BALLOON_KINDS] = {
 }  // namespace
 
 void MainDialog::Notify(int kind, const char* text) {
-  if (!balloons || !tray || kind < 0 || kind >= BALLOON_KINDS) return;
+  if (!settings.balloons || !tray || kind < 0 || kind >= BALLOON_KINDS) return;
   if (!balloon_pacer.Allow(kind, GetTickCount())) return;
   tray->ShowBalloon(kLooks[kind].title, text, kLooks[kind].icon);
 }

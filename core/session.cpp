@@ -33,7 +33,7 @@ INT_PTR Answer(HWND window, LONG_PTR result) {
 // The one place the window thread waits for the EC.
 void MainDialog::HandBack(const char* reason, HandBackNext next) {
   hand_back_waiting = 1;
-  if (!active || fan_locked) {
+  if (!settings.active || fan_locked) {
     AfterHandBack(next, 1);
     return;
   }
@@ -161,7 +161,7 @@ void MainDialog::AllowShellMessages() {
 }
 
 void MainDialog::CrashHandBack(const char* what) {
-  if (!active || fan_locked || !regulating) return;
+  if (!settings.active || fan_locked || !regulating) return;
   int verified = 0;
   uint8_t fan = 0;
   // The lock is kept: the other threads go on until the process ends, and

@@ -7,7 +7,7 @@ static void NoteToLog(void* dialog, const char* text) {
 }
 
 void MainDialog::OpenSharedBus() {
-  if (!share_ec_mutex) return;
+  if (!settings.share_ec_mutex) return;
   DWORD error = 0;
   DescribeBusOpen(shared_bus.Open(kIsaBusMutex, kEcMutex, &error), error, NoteToLog, this);
 }

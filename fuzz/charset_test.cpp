@@ -5,7 +5,6 @@
 #include <string.h>
 
 #include "core/sampletext.h"
-#include "settings/leveltable.h"
 #include "settings/settingsparser.h"
 
 namespace {
@@ -57,13 +56,9 @@ int main() {
   Expect("BuildSampleTexts short_text", texts.short_text, strlen(texts.short_text),
          "\x35\x38\xA1\xE6\x20\xC4\xAC\xC8\xCF\xB7\xE7\xC9\xC8");
 
-  LevelStep table[LEVEL_TABLE_SIZE];
-  SetDefaultLevelTable(table);
-  int32_t value = 0, icons[3] = {0, 0, 0};
-  char ignore[IGNORE_SENSORS_SIZE] = "";
-  SettingsTarget target = {&value, &value, table,  &value, &value, icons, &value, &value,
-                           &value, &value, ignore, &value, &value, NULL,  &value, &value};
-  EchoSettings(target, KeepFirst, NULL);
+  Settings settings;
+  SetDefaultSettings(settings);
+  EchoSettings(settings, NULL, KeepFirst, NULL);
   // "当前配置:"
   Expect("EchoSettings", first_echo, strlen(first_echo), "\xB5\xB1\xC7\xB0\xC5\xE4\xD6\xC3:");
 

@@ -1,6 +1,6 @@
 // The settings file as the program reads it, then its echo and the
-// smart-level choice over the table the file produced. The fields are heap
-// copies of their exact size, so ASan sees a write one byte past any of them.
+// smart-level choice over the table the file produced; every field checked
+// against what its row of the key table allows.
 #include <stdio.h>
 #include <string.h>
 
@@ -38,21 +38,77 @@ void CheckChoice(const LevelStep* table, int count, int max_temp, uint8_t fan, i
   FUZZ_CHECK(listed);
 }
 
+// What the table allows each field after any file: the ranges of its
+// numbers (a table's up to its end marker, which must be there), a text
+// ended within its field, without blanks.
+void CheckRows(const Settings& settings) {
+  for (const SettingKey& row : kSettingKeys) {
+    switch (row.kind) {
+      case SETTING_STEP: {
+        const LevelStep* table = reinterpret_cast<const LevelStep*>(SettingBytes(settings, row));
+        int end = 0;
+        while (end < LEVEL_TABLE_SIZE && table[end].temp != -1) end++;
+        FUZZ_CHECK(end < LEVEL_TABLE_SIZE);
+        for (int i = 0; i < end; ++i) {
+          FUZZ_CHECK(InValueRange(row.range[0], table[i].temp));
+          FUZZ_CHECK(InValueRange(row.range[1], table[i].level));
+        }
+        break;
+      }
+      case SETTING_LABELS: {
+        const char* text = SettingBytes(settings, row);
+        FUZZ_CHECK(Terminated(text, row.size));
+        FUZZ_CHECK(strpbrk(text, " \t\r\n") == NULL);
+        break;
+      }
+      default:
+        for (int i = 0; i < row.count; ++i)
+          FUZZ_CHECK(InValueRange(row.range[i], SettingInts(settings, row)[i]));
+        break;
+    }
+  }
+}
+
+// How many rows' fields differ between the two.
+int RowsChanged(const Settings& a, const Settings& b) {
+  int changed = 0;
+  for (const SettingKey& row : kSettingKeys)
+    changed += memcmp(SettingBytes(a, row), SettingBytes(b, row), row.size) != 0;
+  return changed;
+}
+
+// The same text piece by piece, as the file reader takes it: each piece
+// changes one row's field at most, so a write past a field into the next,
+// which ASan does not see inside one struct, fails here. Ends as the file
+// reader ended.
+void CheckPieces(const char* text, size_t size, const Settings& whole) {
+  std::unique_ptr<Settings> settings(new Settings());
+  SetDefaultSettings(*settings);
+  std::unique_ptr<Settings> before(new Settings());
+  SettingsReader reader(*settings);
+  FILE* file = fmemopen(const_cast<char*>(text), size, "r");
+  FUZZ_CHECK(file != NULL);
+  char line[SETTINGS_LINE_SIZE];
+  while (!feof(file)) {
+    line[0] = '\0';
+    if (fgets(line, sizeof line, file) == NULL) line[0] = '\0';
+    *before = *settings;
+    reader.ReadLine(line);
+    FUZZ_CHECK(RowsChanged(*before, *settings) <= 1);
+  }
+  fclose(file);
+  reader.Finish();
+  FUZZ_CHECK(RowsChanged(whole, *settings) == 0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::unique_ptr<LevelStep[]> table(new LevelStep[LEVEL_TABLE_SIZE]);
-  std::unique_ptr<char[]> ignore(new char[IGNORE_SENSORS_SIZE]);
-  std::unique_ptr<int32_t[]> icons(new int32_t[3]);
+  // Exactly its size on the heap, so ASan sees a write past its end; the
+  // unit tests see one past a field into the next.
+  std::unique_ptr<Settings> settings(new Settings());
+  SetDefaultSettings(*settings);
   std::unique_ptr<RefusedValues> refused(new RefusedValues());
-  int32_t active, cycle, beep_freq, beep_duration, to_tray, start_minimized, on_close, max_errors;
-  int32_t critical_temp, critical_hysteresis, balloons, share_ec_mutex;
-  SettingsTarget target = {
-      &active,        &cycle,         table.get(),          &beep_freq,    &beep_duration,
-      icons.get(),    &to_tray,       &start_minimized,     &on_close,     &max_errors,
-      ignore.get(),   &critical_temp, &critical_hysteresis, refused.get(), &balloons,
-      &share_ec_mutex};
-  SetDefaultSettings(target);
 
   std::unique_ptr<char[]> text(new char[size + 1]);
   memcpy(text.get(), data, size);
@@ -60,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(file != NULL);
   std::unique_ptr<SettingsNotes> notes(new SettingsNotes());
   ClearSettingsNotes(notes.get());
-  FUZZ_CHECK(ReadSettingsFile(target, file, notes.get()) == 1);
+  FUZZ_CHECK(ReadSettingsFile(*settings, file, notes.get(), refused.get()) == 1);
   fclose(file);
   FUZZ_CHECK(notes->count >= 0 && notes->count <= SETTINGS_NOTES_MAX);
   FUZZ_CHECK(notes->total >= notes->count);
@@ -72,33 +128,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EchoSettingsNotes(*notes, CheckEcho, &noted);
   FUZZ_CHECK(noted == notes->count + (notes->total > notes->count ? 1 : 0));
 
-  FUZZ_CHECK(Terminated(ignore.get(), IGNORE_SENSORS_SIZE));
-  for (int i = 0; i < RANGED_SETTINGS; ++i)
+  for (int i = 0; i < SETTING_KEYS; ++i)
     FUZZ_CHECK(Terminated(refused->text[i], REFUSED_TEXT_SIZE));
   int echoes = 0;
-  EchoSettings(target, CheckEcho, &echoes);
+  EchoSettings(*settings, refused.get(), CheckEcho, &echoes);
   FUZZ_CHECK(echoes >= 5);
 
   // Whatever the file says, register 0x2F can only be asked for a fan
   // level or the hand-back, and the beep stays within what Beep takes.
-  FUZZ_CHECK(beep_freq == 0 || (beep_freq >= BEEP_FREQ_LOW && beep_freq <= BEEP_FREQ_HIGH));
-  FUZZ_CHECK(beep_duration >= 0 && beep_duration <= BEEP_DURATION_HIGH);
+  CheckRows(*settings);
+  CheckPieces(text.get(), size, *settings);
+  const LevelStep* table = settings->level_table;
   int count = 0;
   while (count < LEVEL_TABLE_SIZE && table[count].temp != -1) count++;
-  for (int i = 0; i < count; ++i)
-    FUZZ_CHECK((table[i].level >= 0 && table[i].level <= 7) || table[i].level == 128);
   for (int i = 0; i < count; ++i) {
     for (int delta = -1; delta <= 1; ++delta) {
       int64_t wide = static_cast<int64_t>(table[i].temp) + delta;
       if (wide < INT32_MIN || wide > INT32_MAX) continue;
       int t = static_cast<int>(wide);
-      CheckChoice(table.get(), count, t, 0x80, ModeBios);
-      CheckChoice(table.get(), count, t, 0x80, ModeSmart);
-      CheckChoice(table.get(), count, t, static_cast<uint8_t>(table[i].level), ModeSmart);
-      CheckChoice(table.get(), count, t, 0x10, ModeSmart);
+      CheckChoice(table, count, t, 0x80, ModeBios);
+      CheckChoice(table, count, t, 0x80, ModeSmart);
+      CheckChoice(table, count, t, static_cast<uint8_t>(table[i].level), ModeSmart);
+      CheckChoice(table, count, t, 0x10, ModeSmart);
     }
   }
-  CheckChoice(table.get(), count, 0, 0x07, ModeSmart);
-  CheckChoice(table.get(), count, 255, 0x00, ModeManual);
+  CheckChoice(table, count, 0, 0x07, ModeSmart);
+  CheckChoice(table, count, 255, 0x00, ModeManual);
   return 0;
 }

@@ -27,7 +27,7 @@ class DialogTest : public testing::Test {
     dialog.window = CreateRealDialog();  // the dialog destroys it
     ASSERT_TRUE(dialog.window != NULL);
     ASSERT_TRUE(dialog.StartEcThread());
-    dialog.active = 1;
+    dialog.settings.active = 1;
     TakeReads();
   }
 

@@ -39,7 +39,7 @@ TEST_F(ProcessSampleTest, ShowsEveryTextOnEveryCall) {
   dialog.state.fan_rpm_low = 0x10;
   dialog.state.fan_rpm_high = 0x0E;
   dialog.state.sensor_temp[3] = 61;  // GPU, ignored
-  snprintf(dialog.ignore_sensors, sizeof dialog.ignore_sensors, "%s", "PCI|GPU");
+  snprintf(dialog.settings.ignore_sensors, sizeof dialog.settings.ignore_sensors, "%s", "PCI|GPU");
   Sample(ModeSmart, 0x03, 58);
 
   EXPECT_EQ(58, dialog.max_temp);
@@ -121,7 +121,7 @@ TEST_F(ProcessSampleTest, SmartModeTakesOverThenKeepsItsHysteresis) {
 }
 
 TEST_F(ProcessSampleTest, SmartModeDecidesFromZeroWhenEverySensorIsIgnored) {
-  snprintf(dialog.ignore_sensors, sizeof dialog.ignore_sensors, "%s", "CPU");
+  snprintf(dialog.settings.ignore_sensors, sizeof dialog.settings.ignore_sensors, "%s", "CPU");
   dialog.previous_mode = ModeSmart;
   Sample(ModeSmart, 0x05, 80);
   EXPECT_EQ(0, dialog.max_temp);
@@ -163,13 +163,15 @@ TEST_F(ProcessSampleTest, LongIgnoreSettingIgnoresOnlyTheNamedSensors) {
   std::string setting;
   while (setting.size() < 140) setting += "ZZZ,";
   setting += "CPUX,GPU";
-  snprintf(dialog.ignore_sensors, sizeof dialog.ignore_sensors, "%s", setting.c_str());
+  snprintf(dialog.settings.ignore_sensors, sizeof dialog.settings.ignore_sensors, "%s",
+           setting.c_str());
   dialog.state.sensor_temp[3] = 70;  // GPU
   dialog.previous_mode = ModeSmart;
   Sample(ModeNone, 0x00, 52);
   EXPECT_EQ(52, dialog.max_temp);
 
-  memset(dialog.ignore_sensors, 'Z', sizeof dialog.ignore_sensors);  // no NUL at all
+  memset(dialog.settings.ignore_sensors, 'Z',
+         sizeof dialog.settings.ignore_sensors);  // no NUL at all
   dialog.ProcessSample();
   EXPECT_EQ(70, dialog.max_temp);
 }
@@ -272,7 +274,7 @@ TEST_F(ProcessSampleTest, BiosModeIsLeftAlonePassiveOperationWarnsOncePerCrossin
   EXPECT_EQ(0, ec.PortCalls());
   EXPECT_STREQ("100℃ 默认风扇", dialog.short_status);
 
-  dialog.active = 0;
+  dialog.settings.active = 0;
   const char warning[] = "警告: 最高温度 90℃ 已达临界温度 85℃ (被动模式, 风扇未改变)";
   SetDlgItemTextA(dialog.window, IDC_MANUAL_LEVEL, "0");
   Sample(ModeManual, 0x00, 90);
@@ -305,7 +307,7 @@ TEST_F(ProcessSampleTest, TheReadErrorLimitStillHandsBackDuringTheOverride) {
   Sample(ModeManual, 0x00, 90);
   ASSERT_EQ(kOverride, LastLog());
   ec.Forget();
-  for (int i = 0; i <= dialog.max_read_errors; i++)
+  for (int i = 0; i <= dialog.settings.max_read_errors; i++)
     dialog.HandleMessage(dialog.window, WMU_READ_DONE, 0, 0);
   Finish();
   EXPECT_EQ((Texts{"w2f=80", "r2f"}), ec.transactions);

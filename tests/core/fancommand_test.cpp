@@ -42,7 +42,7 @@ TEST_F(CommandFanTest, OutcomeTable) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << "operation " << c.operation << ", read-back " << c.read_back
                                     << ", final " << c.final_command);
-    dialog.active = c.operation == Passive ? 0 : 1;
+    dialog.settings.active = c.operation == Passive ? 0 : 1;
     dialog.fan_locked = c.operation == Locked ? 1 : 0;
     dialog.state.fan_control = 0x03;  // the last sample
     snprintf(dialog.status_line, sizeof dialog.status_line, "%s", "风扇: 0x03 / 最高: 58℃ (58)");
@@ -225,8 +225,8 @@ TEST_F(CommandFanTest, NoBeepComesBeforeAHandBack) {
 TEST_F(CommandFanTest, BeepSettingsOfZeroSilenceOnlyTheAnnouncement) {
   const int settings[][2] = {{0, 50}, {440, 0}};
   for (const auto& s : settings) {
-    dialog.beep_freq = s[0];
-    dialog.beep_duration = s[1];
+    dialog.settings.beep_freq = s[0];
+    dialog.settings.beep_duration = s[1];
     ec.refuse_fan_write = false;
     ec.Forget();
     EXPECT_EQ(1, Command("Manual", 0x02, 0));
@@ -236,8 +236,8 @@ TEST_F(CommandFanTest, BeepSettingsOfZeroSilenceOnlyTheAnnouncement) {
     EXPECT_EQ(0, Command("Manual", 0x04, 0));
     EXPECT_EQ(Texts(kAlarmed.begin() + 1, kAlarmed.end()), ec.sounds);
   }
-  dialog.beep_freq = 1000;
-  dialog.beep_duration = 20;
+  dialog.settings.beep_freq = 1000;
+  dialog.settings.beep_duration = 20;
   ec.refuse_fan_write = false;
   ec.Forget();
   Command("Manual", 0x06, 0);

@@ -42,21 +42,21 @@ TEST_F(LoadSettings, AFileSetsTheDialogsFieldsAndIsEchoed) {
       "CriticalTemp=90\r\nCriticalHysteresis=0\r\nShareEcMutex=0\r\n"));
   dialog.LoadSettings("quorvel.ini");
 
-  EXPECT_EQ(1, dialog.active);
-  EXPECT_EQ(3, dialog.cycle);
-  EXPECT_EQ(0, dialog.beep_freq);
-  EXPECT_EQ(0, dialog.beep_duration);
-  EXPECT_EQ(75, dialog.icon_levels[2]);
-  EXPECT_EQ(1, dialog.minimize_to_tray);
-  EXPECT_EQ(1, dialog.minimize_on_close);
-  EXPECT_EQ(1, dialog.start_minimized);
-  EXPECT_EQ(4, dialog.max_read_errors);
-  EXPECT_STREQ("BAT,PCI", dialog.ignore_sensors);
-  EXPECT_EQ(90, dialog.critical_temp);
-  EXPECT_EQ(10, dialog.critical_hysteresis);
-  EXPECT_EQ(0, dialog.share_ec_mutex);
+  EXPECT_EQ(1, dialog.settings.active);
+  EXPECT_EQ(3, dialog.settings.cycle);
+  EXPECT_EQ(0, dialog.settings.beep_freq);
+  EXPECT_EQ(0, dialog.settings.beep_duration);
+  EXPECT_EQ(75, dialog.settings.icon_levels[2]);
+  EXPECT_EQ(1, dialog.settings.minimize_to_tray);
+  EXPECT_EQ(1, dialog.settings.minimize_on_close);
+  EXPECT_EQ(1, dialog.settings.start_minimized);
+  EXPECT_EQ(4, dialog.settings.max_read_errors);
+  EXPECT_STREQ("BAT,PCI", dialog.settings.ignore_sensors);
+  EXPECT_EQ(90, dialog.settings.critical_temp);
+  EXPECT_EQ(10, dialog.settings.critical_hysteresis);
+  EXPECT_EQ(0, dialog.settings.share_ec_mutex);
   const LevelStep expected[] = {{50, 0}, {60, 3}, {70, 128}, {-1, 128}};
-  EXPECT_EQ(0, memcmp(expected, dialog.level_table, sizeof expected));
+  EXPECT_EQ(0, memcmp(expected, dialog.settings.level_table, sizeof expected));
 
   std::vector<std::string> echo = {
       "当前配置:",
@@ -74,13 +74,14 @@ TEST_F(LoadSettings, AFileSetsTheDialogsFieldsAndIsEchoed) {
 TEST_F(LoadSettings, AMissingFileKeepsTheDefaultsAndEchoesThem) {
   dialog.LoadSettings("quorvel.ini");
   MainDialog fresh;
-  EXPECT_EQ(0, memcmp(fresh.level_table, dialog.level_table, sizeof fresh.level_table));
-  EXPECT_EQ(fresh.active, dialog.active);
-  EXPECT_EQ(fresh.cycle, dialog.cycle);
-  EXPECT_STREQ("", dialog.ignore_sensors);
-  EXPECT_EQ(85, dialog.critical_temp);
-  EXPECT_EQ(10, dialog.critical_hysteresis);
-  EXPECT_EQ(1, dialog.share_ec_mutex);
+  EXPECT_EQ(0, memcmp(fresh.settings.level_table, dialog.settings.level_table,
+                      sizeof fresh.settings.level_table));
+  EXPECT_EQ(fresh.settings.active, dialog.settings.active);
+  EXPECT_EQ(fresh.settings.cycle, dialog.settings.cycle);
+  EXPECT_STREQ("", dialog.settings.ignore_sensors);
+  EXPECT_EQ(85, dialog.settings.critical_temp);
+  EXPECT_EQ(10, dialog.settings.critical_hysteresis);
+  EXPECT_EQ(1, dialog.settings.share_ec_mutex);
   std::vector<std::string> echo = {
       "当前配置:",
       "  激活= 0, 周期= 5, 风扇滴声= 440 50, 最大读取错误= 10",

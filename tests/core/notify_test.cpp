@@ -91,7 +91,7 @@ TEST_F(NotifyTest, EachKindItsOwnMinuteAndTheSettingSilencesAll) {
   MainDialog off;
   off.window = dialog.window;
   AddTray(off);
-  off.balloons = 0;
+  off.settings.balloons = 0;
   shell_recorder::calls.clear();
   for (const auto& k : kinds) off.Notify(k.kind, "x");
   EXPECT_TRUE(Balloons().empty());
@@ -196,10 +196,10 @@ TEST_F(NotifyTest, ThePreviousRunsEndShowsOnceFromTheNewTrayIcon) {
 
 // A user who switched them off is not asked again: the setting's key.
 TEST_F(NotifyTest, TheSettingIsReadAndOnByDefault) {
-  EXPECT_EQ(1, dialog.balloons);
+  EXPECT_EQ(1, dialog.settings.balloons);
   ASSERT_TRUE(WriteWholeFile("quorvel.ini", "Balloons=0\n"));
   dialog.LoadSettings("quorvel.ini");
-  EXPECT_EQ(0, dialog.balloons);
+  EXPECT_EQ(0, dialog.settings.balloons);
 }
 
 }  // namespace

@@ -105,8 +105,8 @@ TEST_F(Session, ReadErrorsAfterAWakeDoNotCount) {
     MainDialog d;
     d.window = CreateRealDialog();
     d.StartEcThread();
-    d.active = 1;
-    d.max_read_errors = 1;
+    d.settings.active = 1;
+    d.settings.max_read_errors = 1;
     ec.regs[0x2F] = 0x03;
     for (WPARAM e : c.events) d.HandleMessage(d.window, WM_POWERBROADCAST, e, 0);
     ec.Forget();
@@ -138,7 +138,7 @@ TEST_F(Session, PassiveOrHandedBackWritesNothingAtSleepOrSessionEnd) {
     MainDialog d;
     d.window = CreateRealDialog();
     d.StartEcThread();
-    d.active = c.active;
+    d.settings.active = c.active;
     d.fan_locked = c.fan_locked;
     ec.Forget();
     d.HandleMessage(d.window, WM_POWERBROADCAST, PBT_APMSUSPEND, 0);

@@ -343,7 +343,7 @@ ReplaySummary Replay(const LogData& data, const char* ini, std::string* report) 
   FILE* f = tmpfile();
   fputs(ini, f);
   rewind(f);
-  ReplaySettings settings;
+  Settings settings;
   EXPECT_TRUE(ReadReplaySettings(f, &settings));
   fclose(f);
   FILE* out = tmpfile();

@@ -1,6 +1,6 @@
 // Arbitrary bytes and over-long lines through the reader and the echo: every
 // field must stay within its bounds. ASan sees a write past the exact-size
-// heap copies of the table and of the sensor list.
+// heap Settings; a write past one field into the next, the second test.
 #include <stdio.h>
 #include <string.h>
 
@@ -15,23 +15,14 @@
 
 namespace {
 
-const char* const kKeys[] = {"active=",
-                             "cycle=",
-                             "level=",
-                             "fanbeep=",
-                             "iconlevels=",
-                             "MinimizeToSysTray=",
-                             "StartMinimized=",
-                             "MinimizeOnClose=",
-                             "MaxReadErrors=",
-                             "IgnoreSensors=",
-                             "LEVEL=",
-                             "ignoresensors=",
-                             "CriticalTemp=",
-                             "criticalhysteresis=",
-                             "#",
-                             ";",
-                             "/"};
+// Besides every key of the table: keys in other letter cases, and comments.
+const char* const kMore[] = {"LEVEL=", "ignoresensors=", "criticalhysteresis=", "#", ";", "/"};
+const int kMoreCount = sizeof kMore / sizeof kMore[0];
+
+const char* RandomKey(std::mt19937& random) {
+  int i = random() % (SETTING_KEYS + kMoreCount);
+  return i < SETTING_KEYS ? kSettingKeys[i].key : kMore[i - SETTING_KEYS];
+}
 
 std::string RandomFile(std::mt19937& random) {
   std::string file;
@@ -41,7 +32,7 @@ std::string RandomFile(std::mt19937& random) {
     if (many_steps && random() % 4 != 0) {
       file += "level=";
     } else if (random() % 4 != 0) {
-      file += kKeys[random() % (sizeof kKeys / sizeof kKeys[0])];
+      file += RandomKey(random);
     }
     int length = random() % 8 == 0 ? random() % 3000 : random() % 40;
     int mode = random() % 3;
@@ -67,40 +58,73 @@ void CheckEcho(void* count, const char* text) {
 TEST(SettingsFuzz, FieldsStayInBounds) {
   std::mt19937 random(20240517);
   for (int round = 0; round < 1500; ++round) {
-    std::unique_ptr<LevelStep[]> table(new LevelStep[LEVEL_TABLE_SIZE]);
-    SetDefaultLevelTable(table.get());
-    std::unique_ptr<char[]> ignore(new char[IGNORE_SENSORS_SIZE]);
-    ignore[0] = '\0';
-    int32_t ints[15] = {};
-    int32_t share = 0;
+    std::unique_ptr<Settings> settings(new Settings());
+    SetDefaultSettings(*settings);
     std::unique_ptr<RefusedValues> refused(new RefusedValues());
-    SettingsTarget target = {
-        &ints[0], &ints[1],  table.get(),  &ints[2],  &ints[3],  &ints[4],      &ints[7],  &ints[8],
-        &ints[9], &ints[10], ignore.get(), &ints[12], &ints[13], refused.get(), &ints[14], &share};
-    SetDefaultSettings(target);
 
     std::string content = RandomFile(random);
     FILE* file = tmpfile();
     ASSERT_NE(nullptr, file);
     fwrite(content.data(), 1, content.size(), file);
     rewind(file);
-    EXPECT_EQ(1, ReadSettingsFile(target, file));
+    EXPECT_EQ(1, ReadSettingsFile(*settings, file, NULL, refused.get()));
     fclose(file);
 
+    const LevelStep* table = settings->level_table;
     int end = 0;
     while (end < LEVEL_TABLE_SIZE && table[end].temp != -1) ++end;
     ASSERT_LT(end, LEVEL_TABLE_SIZE) << "no end marker, round " << round;
-    ASSERT_NE(nullptr, memchr(ignore.get(), '\0', IGNORE_SENSORS_SIZE)) << round;
-    EXPECT_EQ(nullptr, strpbrk(ignore.get(), " \t\r\n")) << round;
-    EXPECT_EQ(0, ints[11]) << "written past the icon levels";
-    EXPECT_TRUE(ints[12] >= 0 && ints[12] <= 127) << ints[12] << ", round " << round;
-    EXPECT_TRUE(ints[13] >= 1 && ints[13] <= 60) << ints[13] << ", round " << round;
-    for (int i = 0; i < RANGED_SETTINGS; ++i)
+    const char* ignore = settings->ignore_sensors;
+    ASSERT_NE(nullptr, memchr(ignore, '\0', IGNORE_SENSORS_SIZE)) << round;
+    EXPECT_EQ(nullptr, strpbrk(ignore, " \t\r\n")) << round;
+    EXPECT_TRUE(settings->critical_temp >= 0 && settings->critical_temp <= 127)
+        << settings->critical_temp << ", round " << round;
+    EXPECT_TRUE(settings->critical_hysteresis >= 1 && settings->critical_hysteresis <= 60)
+        << settings->critical_hysteresis << ", round " << round;
+    for (int i = 0; i < SETTING_KEYS; ++i)
       ASSERT_NE(nullptr, memchr(refused->text[i], '\0', REFUSED_TEXT_SIZE)) << round;
 
     int echoed = 0;
-    EchoSettings(target, CheckEcho, &echoed);
+    EchoSettings(*settings, refused.get(), CheckEcho, &echoed);
     EXPECT_GE(echoed, 6);
+  }
+}
+
+// A random or over-long value of one key, many lines of it: no byte of
+// Settings outside that key's own row may change (a write past one field
+// into the next stays inside the struct, where ASan does not see it).
+TEST(SettingsFuzz, AKeyWritesOnlyItsOwnField) {
+  std::mt19937 random(20240611);
+  for (const SettingKey& row : kSettingKeys) {
+    SCOPED_TRACE(row.key);
+    for (int round = 0; round < 200; ++round) {
+      Settings before;
+      unsigned char* bytes = reinterpret_cast<unsigned char*>(&before);
+      for (size_t i = 0; i < sizeof before; ++i) bytes[i] = static_cast<unsigned char>(random());
+      SetDefaultSettings(before);
+      Settings after = before;
+      SettingsReader reader(after);
+      int lines = 1 + random() % 40;
+      for (int i = 0; i < lines; ++i) {
+        std::string line = row.key;
+        // Short, long, or about the field's own size in bytes.
+        int lengths[] = {static_cast<int>(random() % 40), static_cast<int>(random() % 1200),
+                         static_cast<int>(row.size + random() % 5) - 2};
+        int length = lengths[random() % 3];
+        const char* const sets[] = {" -+0123456789\t", "ABC,| 7\t-99999999999", "A"};
+        const char* chars = sets[random() % 3];
+        size_t count = strlen(chars);
+        for (int j = 0; j < length; ++j) line += chars[random() % count];
+        line = line.substr(0, SETTINGS_LINE_SIZE - 2) + "\n";  // a piece as fgets gives it
+        reader.ReadLine(line.c_str());
+      }
+      reader.Finish();
+      const unsigned char* read = reinterpret_cast<const unsigned char*>(&after);
+      for (size_t i = 0; i < sizeof after; ++i) {
+        if (i >= row.offset && i < row.offset + row.size) continue;
+        ASSERT_EQ(bytes[i], read[i]) << "byte " << i << " changed, round " << round;
+      }
+    }
   }
 }
 

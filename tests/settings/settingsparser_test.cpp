@@ -10,109 +10,109 @@
 
 #include <gtest/gtest.h>
 
-#include "settings_fields.h"
+#include "settings_support.h"
 
 namespace {
 
 // Reads `content` as a settings file; returns ReadSettingsFile's result.
-int Read(const std::string& content, Fields& fields) {
+int Read(const std::string& content, Settings& settings, RefusedValues* refused = nullptr) {
   FILE* file = tmpfile();
   EXPECT_NE(nullptr, file);
   if (file == NULL) return -1;
   fwrite(content.data(), 1, content.size(), file);
   rewind(file);
-  int result = ReadSettingsFile(fields.Target(), file);
+  int result = ReadSettingsFile(settings, file, NULL, refused);
   fclose(file);
   return result;
 }
 
-void SetTable(Fields& f, std::vector<LevelStep> steps) {
+void SetTable(Settings& f, std::vector<LevelStep> steps) {
   for (size_t i = 0; i < steps.size(); ++i) f.level_table[i] = steps[i];
 }
 
-void SetIgnore(Fields& f, const char* text) {
+void SetIgnore(Settings& f, const char* text) {
   snprintf(f.ignore_sensors, sizeof f.ignore_sensors, "%s", text);
 }
 
 struct Case {
   const char* file;
-  std::function<void(Fields&)> expect;  // applied to the defaults
+  std::function<void(Settings&)> expect;  // applied to the defaults
 };
 
 TEST(SettingsReader, LinesToFields) {
   const Case cases[] = {
-      {"", [](Fields&) {}},
-      {"# only\n/ comments\n; here\n\n#active=1\n/cycle=9\n;level=1 1\n", [](Fields&) {}},
-      {"active=1\n", [](Fields& f) { f.active = 1; }},
-      {"active=1 # on\n", [](Fields& f) { f.active = 1; }},
-      {" active=1\nactive =1\nactivex=1\n", [](Fields&) {}},
-      {"ACTIVE=2\nactive=1\nactive=-3\n", [](Fields& f) { f.active = -3; }},
-      {"cycle=0\n", [](Fields& f) { f.cycle = 0; }},
-      {"cycle=abc\n", [](Fields& f) { f.cycle = 0; }},
-      {"cycle=  +12s\n", [](Fields& f) { f.cycle = 12; }},
-      {"fanbeep=1000\n", [](Fields& f) { f.beep_freq = 1000; }},
-      {"fanbeep=0 0\n", [](Fields& f) { f.beep_freq = f.beep_duration = 0; }},
-      {"fanbeep=x 7\n", [](Fields&) {}},
-      {"iconlevels=1 2\n", [](Fields& f) { f.icon_levels[0] = 1, f.icon_levels[1] = 2; }},
+      {"", [](Settings&) {}},
+      {"# only\n/ comments\n; here\n\n#active=1\n/cycle=9\n;level=1 1\n", [](Settings&) {}},
+      {"active=1\n", [](Settings& f) { f.active = 1; }},
+      {"active=1 # on\n", [](Settings& f) { f.active = 1; }},
+      {" active=1\nactive =1\nactivex=1\n", [](Settings&) {}},
+      {"ACTIVE=2\nactive=1\nactive=-3\n", [](Settings& f) { f.active = -3; }},
+      {"cycle=0\n", [](Settings& f) { f.cycle = 0; }},
+      {"cycle=abc\n", [](Settings& f) { f.cycle = 0; }},
+      {"cycle=  +12s\n", [](Settings& f) { f.cycle = 12; }},
+      {"fanbeep=1000\n", [](Settings& f) { f.beep_freq = 1000; }},
+      {"fanbeep=0 0\n", [](Settings& f) { f.beep_freq = f.beep_duration = 0; }},
+      {"fanbeep=x 7\n", [](Settings&) {}},
+      {"iconlevels=1 2\n", [](Settings& f) { f.icon_levels[0] = 1, f.icon_levels[1] = 2; }},
       {"IconLevels=55 65 75\n",
-       [](Fields& f) { f.icon_levels[0] = 55, f.icon_levels[1] = 65, f.icon_levels[2] = 75; }},
+       [](Settings& f) { f.icon_levels[0] = 55, f.icon_levels[1] = 65, f.icon_levels[2] = 75; }},
       {"minimizetosystray=1\nStartMinimized=2\nMINIMIZEONCLOSE=3\nMaxReadErrors=4\n",
-       [](Fields& f) {
+       [](Settings& f) {
          f.minimize_to_tray = 1, f.start_minimized = 2, f.minimize_on_close = 3;
          f.max_read_errors = 4;
        }},
-      {"IgnoreSensors=BAT ; battery\n", [](Fields& f) { SetIgnore(f, "BAT;battery"); }},
-      {"ignoresensors= BAT,\tPCI\r\n", [](Fields& f) { SetIgnore(f, "BAT,PCI"); }},
-      {"IgnoreSensors=CPU\nIgnoreSensors=\n", [](Fields&) {}},
-      {"ShareEcMutex=0\n", [](Fields& f) { f.share_ec_mutex = 0; }},
-      {"sharEECmutex=2\nShareEcMutex =0\n", [](Fields& f) { f.share_ec_mutex = 2; }},
+      {"IgnoreSensors=BAT ; battery\n", [](Settings& f) { SetIgnore(f, "BAT;battery"); }},
+      {"ignoresensors= BAT,\tPCI\r\n", [](Settings& f) { SetIgnore(f, "BAT,PCI"); }},
+      {"IgnoreSensors=CPU\nIgnoreSensors=\n", [](Settings&) {}},
+      {"ShareEcMutex=0\n", [](Settings& f) { f.share_ec_mutex = 0; }},
+      {"sharEECmutex=2\nShareEcMutex =0\n", [](Settings& f) { f.share_ec_mutex = 2; }},
       // The table is replaced from its first entry and ended by (-1, 128).
       {"level=60 3\n",
-       [](Fields& f) {
+       [](Settings& f) {
          SetTable(f, {{60, 3}, {-1, 128}});
        }},
       {"level=70 0x80\n",
-       [](Fields& f) {
+       [](Settings& f) {
          SetTable(f, {{70, 0}, {-1, 128}});
        }},
       {"LEVEL=50 0\nLevel=70 128\n",
-       [](Fields& f) {
+       [](Settings& f) {
          SetTable(f, {{50, 0}, {70, 128}, {-1, 128}});
        }},
       // Unread numbers keep what the slot held.
       {"level=52\nlevel=x\n",
-       [](Fields& f) {
+       [](Settings& f) {
          SetTable(f, {{52, 0}, {55, 3}, {-1, 128}});
        }},
       // A sixth line without numbers keeps the constructor's end marker.
       {"level=1 1\nlevel=2 2\nlevel=3 3\nlevel=4 4\nlevel=5 5\nlevel=\n",
-       [](Fields& f) {
+       [](Settings& f) {
          SetTable(f, {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {-1, 0}, {-1, 128}});
        }},
-      {"level =50 0\n level=50 0\n", [](Fields&) {}},
+      {"level =50 0\n level=50 0\n", [](Settings&) {}},
       // Ranged keys: read as atoi reads them; outside the range, or without
       // digits, the default, not an earlier line's value.
-      {"CriticalTemp=90\n", [](Fields& f) { f.critical_temp = 90; }},
+      {"CriticalTemp=90\n", [](Settings& f) { f.critical_temp = 90; }},
       {"criticaltemp=0\nCRITICALHYSTERESIS=60\n",
-       [](Fields& f) { f.critical_temp = 0, f.critical_hysteresis = 60; }},
+       [](Settings& f) { f.critical_temp = 0, f.critical_hysteresis = 60; }},
       {"CriticalTemp=127 # top\nCriticalHysteresis= +1\n",
-       [](Fields& f) { f.critical_temp = 127, f.critical_hysteresis = 1; }},
-      {"CriticalTemp=90\nCriticalTemp=128\n", [](Fields&) {}},
-      {"CriticalTemp=90\nCriticalTemp=-1\n", [](Fields&) {}},
-      {"CriticalTemp=90\nCriticalTemp=abc\n", [](Fields&) {}},
-      {"CriticalTemp=90\nCriticalTemp=\n", [](Fields&) {}},
-      {"CriticalTemp=90\nCriticalTemp=4294967386\n", [](Fields&) {}},
-      {"CriticalHysteresis=5\nCriticalHysteresis=0\n", [](Fields&) {}},
-      {"CriticalHysteresis=5\nCriticalHysteresis=61\n", [](Fields&) {}},
-      {"CriticalTemp=200\nCriticalTemp=70\n", [](Fields& f) { f.critical_temp = 70; }},
-      {" CriticalTemp=90\nCriticalTemp =90\nCriticalTempX=90\n", [](Fields&) {}},
+       [](Settings& f) { f.critical_temp = 127, f.critical_hysteresis = 1; }},
+      {"CriticalTemp=90\nCriticalTemp=128\n", [](Settings&) {}},
+      {"CriticalTemp=90\nCriticalTemp=-1\n", [](Settings&) {}},
+      {"CriticalTemp=90\nCriticalTemp=abc\n", [](Settings&) {}},
+      {"CriticalTemp=90\nCriticalTemp=\n", [](Settings&) {}},
+      {"CriticalTemp=90\nCriticalTemp=4294967386\n", [](Settings&) {}},
+      {"CriticalHysteresis=5\nCriticalHysteresis=0\n", [](Settings&) {}},
+      {"CriticalHysteresis=5\nCriticalHysteresis=61\n", [](Settings&) {}},
+      {"CriticalTemp=200\nCriticalTemp=70\n", [](Settings& f) { f.critical_temp = 70; }},
+      {" CriticalTemp=90\nCriticalTemp =90\nCriticalTempX=90\n", [](Settings&) {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    Fields read, expected;
+    Settings read = DefaultSettings(), expected = DefaultSettings();
     EXPECT_EQ(1, Read(c.file, read));
     c.expect(expected);
-    EXPECT_TRUE(read == expected);
+    EXPECT_TRUE(SameSettings(read, expected));
   }
 }
 
@@ -120,7 +120,7 @@ TEST(SettingsReader, NoMoreThan31StepsAndTheEndMarkerInsideTheTable) {
   std::string file;
   for (int i = 0; i < 40; ++i) file += "level=" + std::to_string(100 + i) + " 1\n";
   file += "active=1\n";  // lines after the surplus still count
-  Fields f;
+  Settings f = DefaultSettings();
   Read(file, f);
   for (int i = 0; i < LEVEL_TABLE_SIZE - 1; ++i) EXPECT_EQ(100 + i, f.level_table[i].temp);
   EXPECT_EQ(-1, f.level_table[31].temp);
@@ -129,7 +129,7 @@ TEST(SettingsReader, NoMoreThan31StepsAndTheEndMarkerInsideTheTable) {
 }
 
 TEST(SettingsReader, LongIgnoreSensorsKeepsWholeLabelsWithin255) {
-  Fields f;
+  Settings f = DefaultSettings();
   std::string labels;
   for (int i = 0; i < 60; ++i) labels += "ABCD,";  // 300 characters
   Read("IgnoreSensors=" + labels + "\n", f);
@@ -145,18 +145,18 @@ TEST(SettingsReader, LongIgnoreSensorsKeepsWholeLabelsWithin255) {
 
 TEST(SettingsReader, ALineLongerThanTheBufferIsReadInPieces) {
   // 1023 bytes fill the first piece; the rest is a line of its own.
-  Fields f;
+  Settings f = DefaultSettings();
   Read("#" + std::string(1022, 'c') + "active=1\ncycle=7\n", f);
   EXPECT_EQ(1, f.active);
   EXPECT_EQ(7, f.cycle);
 
-  Fields g;
+  Settings g = DefaultSettings();
   Read("#" + std::string(1021, 'c') + "active=1\n", g);  // fits one piece
   EXPECT_EQ(0, g.active);
 }
 
 TEST(SettingsEcho, DefaultsByteForByte) {
-  Fields f;
+  Settings f = DefaultSettings();
   std::vector<std::string> expected = {
       "当前配置:",
       "  激活= 0, 周期= 5, 风扇滴声= 440 50, 最大读取错误= 10",
@@ -172,7 +172,7 @@ TEST(SettingsEcho, DefaultsByteForByte) {
 }
 
 TEST(SettingsEcho, ReadValuesAndShortTables) {
-  Fields f;
+  Settings f = DefaultSettings();
   Read(
       "active=1\ncycle=3\nfanbeep=0 0\nMaxReadErrors=2\niconlevels=1 2 3\n"
       "IgnoreSensors=BAT,PCI\nlevel=60 3\nShareEcMutex=0\n",
@@ -215,9 +215,11 @@ TEST(SettingsEcho, RangedValuesAndWhatWasRefused) {
   };
   for (const EchoCase& c : cases) {
     SCOPED_TRACE(c.file);
-    Fields f;
-    Read(c.file, f);
-    std::vector<std::string> echo = Echo(f);
+    Settings f = DefaultSettings();
+    RefusedValues refused;
+    memset(&refused, 0, sizeof refused);
+    Read(c.file, f, &refused);
+    std::vector<std::string> echo = Echo(f, &refused);
     ASSERT_EQ(6 + c.lines.size(), echo.size());
     EXPECT_EQ(c.lines, std::vector<std::string>(echo.begin() + 4, echo.end() - 2));
     EXPECT_EQ("  共享EC互斥= 1", echo[echo.size() - 2]);
@@ -226,7 +228,7 @@ TEST(SettingsEcho, RangedValuesAndWhatWasRefused) {
 }
 
 TEST(SettingsEcho, ALongTableContinuesOnFurtherLinesWithEveryStep) {
-  Fields f;
+  Settings f = DefaultSettings();
   std::string file, whole = "  等级= ";
   for (int i = 0; i < 31; ++i) {
     file += "level=" + std::to_string(-100000 - i) + " 128\n";
@@ -274,22 +276,22 @@ TEST(SettingsReader, AReadErrorStopsAndKeepsWhatWasRead) {
   cookie_io_functions_t io = {ReadThenFail, NULL, NULL, NULL};
   FILE* file = fopencookie(&data, "r", io);
   ASSERT_NE(nullptr, file);
-  Fields f, expected;
-  EXPECT_EQ(0, ReadSettingsFile(f.Target(), file));
+  Settings f = DefaultSettings(), expected = DefaultSettings();
+  EXPECT_EQ(0, ReadSettingsFile(f, file));
   fclose(file);
   expected.active = 1;
   SetTable(expected, {{60, 3}, {-1, 128}});
-  EXPECT_TRUE(f == expected);  // the piece cut by the error is dropped
+  EXPECT_TRUE(SameSettings(f, expected));  // the piece cut by the error is dropped
 
   // A directory opens for reading here, but every read fails.
   FILE* dir = fopen("/", "r");
   ASSERT_NE(nullptr, dir);
-  Fields g;
+  Settings g = DefaultSettings();
   SettingsNotes notes;
   ClearSettingsNotes(&notes);
-  EXPECT_EQ(0, ReadSettingsFile(g.Target(), dir, &notes));
+  EXPECT_EQ(0, ReadSettingsFile(g, dir, &notes));
   fclose(dir);
-  EXPECT_TRUE(g == Fields());
+  EXPECT_TRUE(SameSettings(g, DefaultSettings()));
   // The log says where reading stopped.
   ASSERT_EQ(1, notes.count);
   EXPECT_EQ(1, notes.note[0].line);
@@ -302,7 +304,7 @@ TEST(SettingsReader, AReadErrorStopsAndKeepsWhatWasRead) {
 namespace {
 
 std::vector<std::pair<int, int>> NotesOf(const std::string& content, SettingsNotes* notes) {
-  Fields fields;
+  Settings fields = DefaultSettings();
   FILE* file = tmpfile();
   EXPECT_NE(nullptr, file);
   std::vector<std::pair<int, int>> got;
@@ -310,7 +312,7 @@ std::vector<std::pair<int, int>> NotesOf(const std::string& content, SettingsNot
   fwrite(content.data(), 1, content.size(), file);
   rewind(file);
   ClearSettingsNotes(notes);
-  ReadSettingsFile(fields.Target(), file, notes);
+  ReadSettingsFile(fields, file, notes);
   fclose(file);
   for (int i = 0; i < notes->count; ++i) got.push_back({notes->note[i].line, notes->note[i].kind});
   return got;
@@ -390,12 +392,12 @@ TEST(SettingsNotes, TheirLogTextsAndTheirBound) {
   AddSettingsNote(&notes, 4, NOTE_UNKNOWN_KEY, (std::string(62, 'a') + "键键\r\n").c_str());
   EXPECT_EQ(std::string(62, 'a'), notes.note[0].text);
 
-  Fields f;
-  LoadSettingsFile(f.Target(), "no-such-folder/quorvel.ini", &notes);
+  Settings f = DefaultSettings();
+  LoadSettingsFile(f, "no-such-folder/quorvel.ini", &notes);
   texts.clear();
   EchoSettingsNotes(notes, CollectEcho, &texts);
   EXPECT_EQ(std::vector<std::string>{"  未找到 quorvel.ini, 使用默认配置"}, texts);
-  EXPECT_TRUE(f == Fields());
+  EXPECT_TRUE(SameSettings(f, DefaultSettings()));
 }
 
 // A step whose level register 0x2F must never get, a beep that would hold
@@ -405,15 +407,15 @@ TEST(SettingsReader, LevelsAndBeepsOutsideTheirRangesAreRefusedWholeLines) {
   const std::string huge(1000, '9');
   struct {
     std::string file;
-    std::function<void(Fields&)> expect;
+    std::function<void(Settings&)> expect;
     std::vector<std::pair<int, int>> notes;
   } cases[] = {
       {"level=50 0\nlevel=55 7\nlevel=60 128\n",
-       [](Fields& f) { SetTable(f, {{50, 0}, {55, 7}, {60, 128}, {-1, 128}}); },
+       [](Settings& f) { SetTable(f, {{50, 0}, {55, 7}, {60, 128}, {-1, 128}}); },
        {}},
       {"level=50 1\nlevel=60 255\nlevel=65 16\nlevel=70 300\nlevel=75 -1\nlevel=80 64\n"
        "level=85 8\nlevel=90 129\nlevel=95 2\n",
-       [](Fields& f) { SetTable(f, {{50, 1}, {95, 2}, {-1, 128}}); },
+       [](Settings& f) { SetTable(f, {{50, 1}, {95, 2}, {-1, 128}}); },
        {{2, NOTE_NOT_A_FAN_LEVEL},
         {3, NOTE_NOT_A_FAN_LEVEL},
         {4, NOTE_NOT_A_FAN_LEVEL},
@@ -423,29 +425,31 @@ TEST(SettingsReader, LevelsAndBeepsOutsideTheirRangesAreRefusedWholeLines) {
         {8, NOTE_NOT_A_FAN_LEVEL}}},
       // Overflowing numbers are never saturated into a step.
       {"level=50 " + huge + "\nlevel=" + huge + " 3\nlevel=-" + huge + " 3\nlevel=60 4\n",
-       [](Fields& f) { SetTable(f, {{60, 4}, {-1, 128}}); },
+       [](Settings& f) { SetTable(f, {{60, 4}, {-1, 128}}); },
        {{1, NOTE_TOO_LARGE}, {2, NOTE_TOO_LARGE}, {3, NOTE_TOO_LARGE}}},
       // Only refused lines: the default table stays whole.
-      {"level=60 255\n", [](Fields&) {}, {{1, NOTE_NOT_A_FAN_LEVEL}}},
-      {"fanbeep=37 1000\n", [](Fields& f) { f.beep_freq = 37, f.beep_duration = 1000; }, {}},
-      {"fanbeep=32767 0\nfanbeep=0 0\n", [](Fields& f) { f.beep_freq = f.beep_duration = 0; }, {}},
+      {"level=60 255\n", [](Settings&) {}, {{1, NOTE_NOT_A_FAN_LEVEL}}},
+      {"fanbeep=37 1000\n", [](Settings& f) { f.beep_freq = 37, f.beep_duration = 1000; }, {}},
+      {"fanbeep=32767 0\nfanbeep=0 0\n",
+       [](Settings& f) { f.beep_freq = f.beep_duration = 0; },
+       {}},
       {"fanbeep=440 -1\nfanbeep=440 1001\nfanbeep=36 50\nfanbeep=32768 50\nfanbeep=-440 50\n"
        "fanbeep=" + huge + " 50\n",
-       [](Fields&) {},
+       [](Settings&) {},
        {{1, NOTE_BEEP_RANGE},
         {2, NOTE_BEEP_RANGE},
         {3, NOTE_BEEP_RANGE},
         {4, NOTE_BEEP_RANGE},
         {5, NOTE_BEEP_RANGE},
         {6, NOTE_TOO_LARGE}}},
-      {"fanbeep=20\n", [](Fields&) {}, {{1, NOTE_BEEP_RANGE}}},
+      {"fanbeep=20\n", [](Settings&) {}, {{1, NOTE_BEEP_RANGE}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file.substr(0, 80));
-    Fields read, expected;
+    Settings read = DefaultSettings(), expected = DefaultSettings();
     EXPECT_EQ(1, Read(c.file, read));
     c.expect(expected);
-    EXPECT_TRUE(read == expected);
+    EXPECT_TRUE(SameSettings(read, expected));
     SettingsNotes notes;
     EXPECT_EQ(c.notes, NotesOf(c.file, &notes));
   }

@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
       fprintf(stderr, "logchart: cannot open %s\n", ini_path);
       return 1;
     }
-    ReplaySettings settings;
+    Settings settings;
     int whole = ReadReplaySettings(ini, &settings);
     fclose(ini);
     if (!whole) {

@@ -6,17 +6,9 @@
 #include "core/sampletext.h"
 #include "core/smartlevel.h"
 
-int ReadReplaySettings(FILE* file, ReplaySettings* settings) {
-  // The reader sets every field; the replay keeps those it uses.
-  SettingsValues all;
-  SettingsTarget target = SettingsTargetOf(all, NULL);
-  SetDefaultSettings(target);
-  int read = ReadSettingsFile(target, file);
-  memcpy(settings->level_table, all.level_table, sizeof settings->level_table);
-  memcpy(settings->ignore_sensors, all.ignore_sensors, sizeof settings->ignore_sensors);
-  settings->critical_temp = all.critical_temp;
-  settings->critical_hysteresis = all.critical_hysteresis;
-  return read;
+int ReadReplaySettings(FILE* file, Settings* settings) {
+  SetDefaultSettings(*settings);
+  return ReadSettingsFile(*settings, file);
 }
 
 static FanMode ModeOfCommand(CommandReason reason) {
@@ -39,7 +31,7 @@ static void LevelText(int level, char* out, size_t size) {
     snprintf(out, size, "0x%02x", (unsigned)level);
 }
 
-static void WriteTable(const ReplaySettings& settings, FILE* report) {
+static void WriteTable(const Settings& settings, FILE* report) {
   fprintf(report, "table:");
   int i = 0;
   for (; i < LEVEL_TABLE_SIZE && settings.level_table[i].temp != -1; i++) {
@@ -52,7 +44,7 @@ static void WriteTable(const ReplaySettings& settings, FILE* report) {
           settings.ignore_sensors[0] ? settings.ignore_sensors : "none");
 }
 
-void ReplayLog(const LogData& data, const ReplaySettings& settings, FILE* report,
+void ReplayLog(const LogData& data, const Settings& settings, FILE* report,
                ReplaySummary* summary) {
   memset(summary, 0, sizeof *summary);
   if (report) {

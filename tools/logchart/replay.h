@@ -9,15 +9,10 @@
 #include "settings/settingsparser.h"
 #include "tools/logchart/logread.h"
 
-struct ReplaySettings {
-  LevelStep level_table[LEVEL_TABLE_SIZE];
-  char ignore_sensors[IGNORE_SENSORS_SIZE];
-  int32_t critical_temp, critical_hysteresis;
-};
-
-// The table and ignored sensors of a settings file, read by the program's own
-// reader over its own defaults. Returns 1 when the file was read to its end.
-int ReadReplaySettings(FILE* file, ReplaySettings* settings);
+// A settings file as the program reads it, over the program's own defaults;
+// the replay uses its table, ignored sensors and critical temperature.
+// Returns 1 when the file was read to its end.
+int ReadReplaySettings(FILE* file, Settings* settings);
 
 struct ReplaySummary {
   int decisions;    // samples taken in smart mode
@@ -27,7 +22,6 @@ struct ReplaySummary {
 
 // Replays every run of the log; writes one line per difference to `report`
 // (NULL for none) and a last line with the counts.
-void ReplayLog(const LogData& data, const ReplaySettings& settings, FILE* report,
-               ReplaySummary* summary);
+void ReplayLog(const LogData& data, const Settings& settings, FILE* report, ReplaySummary* summary);
 
 #endif
