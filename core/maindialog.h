@@ -97,9 +97,8 @@ class MainDialog {
 
   // `bus_report`, when given, gets the shared bus's BUS_* bits.
   int AcquireEcState(EcSnapshot& destination, int* bus_report = nullptr);
+  // Carries out the decision on the verified reading in `state`.
   void ProcessSample();
-  // 1 when it asked for a command, 0 when the level stays.
-  int ApplySmartLevel();
   // Asks for the command; FinishFanCommand ends it when the read-back
   // arrives (at once when it is passive), with its result in `fan_result`.
   void CommandFan(const char* text, int level, int final_command);
@@ -229,8 +228,6 @@ class MainDialog {
   void EndRead(WPARAM result);
   void RefreshTitle();
   void ShowTrayMenu();
-  int ApplyOverheat(const OverheatAction& action);
-  void RefuseManual(int value);
   void ShowLastCommand(const char* message, const char* timestamp);
   void AskAlarm();
   void ShowQueuedLogLine();

@@ -57,6 +57,18 @@ class WatchTest : public ProgramRun, public testing::WithParamInterface<Case> {
     EXPECT_TRUE(MarkerExists());
   }
 
+  // The guard killed first (exit code 5), then the program (9): nobody is
+  // left to hand the fan back.
+  void KillGuardThenProgram(DWORD guard) {
+    HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, guard);
+    ASSERT_TRUE(h != NULL);
+    ASSERT_TRUE(TerminateProcess(h, 5));
+    WaitForSingleObject(h, 5000);
+    CloseHandle(h);
+    ASSERT_TRUE(TerminateProcess(process_.hProcess, 9));
+    WaitForSingleObject(process_.hProcess, 5000);
+  }
+
   bool MarkerExists() {
     return GetFileAttributesA((dir_ + "\\quorvel.run").c_str()) != INVALID_FILE_ATTRIBUTES;
   }
@@ -186,13 +198,7 @@ TEST_P(WatchTest, AKillHandsBackAFanTheProgramKeepsWithoutEverWritingIt) {
     EXPECT_EQ(level, Fan());
     if (run == 0) {
       // Both killed, the guard first: the marker stays, the fan where it was.
-      HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, guard);
-      ASSERT_TRUE(h != NULL);
-      ASSERT_TRUE(TerminateProcess(h, 5));
-      WaitForSingleObject(h, 5000);
-      CloseHandle(h);
-      ASSERT_TRUE(TerminateProcess(process_.hProcess, 9));
-      WaitForSingleObject(process_.hProcess, 5000);
+      ASSERT_NO_FATAL_FAILURE(KillGuardThenProgram(guard));
       CloseHandle(process_.hThread);
       CloseHandle(process_.hProcess);
       process_ = {};
@@ -340,13 +346,7 @@ TEST_F(WatchOnceTest, KilledGuardIsReplacedAndTwoKillsLeaveTheMarker) {
   ASSERT_NE(guard_, second);
 
   // Both killed: nobody hands back, and the next start says so first.
-  guard = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, second);
-  ASSERT_TRUE(guard != NULL);
-  ASSERT_TRUE(TerminateProcess(guard, 5));
-  WaitForSingleObject(guard, 5000);
-  CloseHandle(guard);
-  ASSERT_TRUE(TerminateProcess(process_.hProcess, 9));
-  WaitForSingleObject(process_.hProcess, 5000);
+  ASSERT_NO_FATAL_FAILURE(KillGuardThenProgram(second));
   Sleep(500);
   EXPECT_EQ(level_, Fan());
   EXPECT_TRUE(MarkerExists());

@@ -2,9 +2,7 @@
 
 #include <string.h>
 
-#include "core/overheat.h"
-#include "core/sampletext.h"
-#include "core/smartlevel.h"
+#include "core/decision.h"
 
 int ReadReplaySettings(FILE* file, Settings* settings) {
   SetDefaultSettings(*settings);
@@ -56,6 +54,11 @@ void ReplayLog(const LogData& data, const Settings& settings, FILE* report,
   FanMode previous = ModeBios;
   FanMode current = ModeNone;
   OverheatState overheat;
+  int32_t refused = -1;
+  DecisionCarry carry = {previous, overheat, refused};
+  // Active, never locked: the replay asks what the table would command.
+  Settings rules = settings;
+  rules.active = 1;
   int run = -1;
   for (size_t i = 0; i < data.events.size(); i++) {
     const LogEvent& e = data.events[i];
@@ -81,28 +84,29 @@ void ReplayLog(const LogData& data, const Settings& settings, FILE* report,
       sample.sensor_register[s] = sensor_map[s].reg;
       sample.sensor_label[s] = sensor_map[s].label;
     }
-    int highest = HighestTemperature(sample, settings.ignore_sensors);
+    // The program's own decision, in the mode its next command shows (or
+    // the last one's when the next names none).
+    FanMode mode = c >= 0 ? ModeOfCommand(reason) : current;
+    DecisionInput in = {&sample, mode == ModeNone ? current : mode, "", 0};
+    Decision d;
+    Decide(rules, in, carry, d);
     // While the critical temperature holds the fan the table does not decide.
-    OverheatRole role =
-        current == ModeSmart || current == ModeManual ? OverheatRegulates : OverheatStandsAside;
-    if (StepOverheat(overheat, settings.critical_temp, settings.critical_hysteresis, highest, e.fan,
-                     role)
-            .hold) {
+    if (d.overheat_holds) {
       summary->other_modes++;
       continue;
     }
-    FanMode mode = c >= 0 ? ModeOfCommand(reason) : current;
     if (c >= 0 && mode == ModeNone) {
       summary->other_modes++;
       continue;
     }
     if (mode != ModeSmart) {
       summary->other_modes++;
-      previous = current = mode;
+      current = mode;
       continue;
     }
+    int highest = d.max_temp;
     int program = c >= 0 ? data.events[c].level : -1;
-    int replay = ChooseSmartLevel(settings.level_table, highest, sample.fan_control, previous);
+    int replay = d.command ? d.level : -1;
     summary->decisions++;
     if (replay != program) {
       summary->differences++;
@@ -116,7 +120,7 @@ void ReplayLog(const LogData& data, const Settings& settings, FILE* report,
                 (unsigned)e.fan, was, would);
       }
     }
-    previous = current = ModeSmart;
+    current = ModeSmart;
   }
   if (report) {
     fprintf(report,
