@@ -3,7 +3,7 @@
 # shell: the run leaves the environment of its Wine prefix in build/run.
 #
 #   scripts/simctl.sh get | set load 100 | fault dead on | ...
-#                               any command of simctl (README: Control channel)
+#                               any command of simctl (docs/simulator.md: simctl)
 #   scripts/simctl.sh scene     the scenes in scripts/demo/scenes
 #   scripts/simctl.sh scene heatwave
 #                               play one: its simctl commands, in order

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The demo as a new user meets it: the run command's picture form on a Wine
 # prefix made for this test (so its first start is the slow one), and the
-# README's command that steers the running demo from a second shell.
+# command that steers the running demo from a second shell
+# (docs/simulator.md).
 #
 #   demo_run_test.sh SCRATCH    (QUORVEL_RUN_FROM: the built mingw tree)
 set -uo pipefail
