@@ -22,7 +22,7 @@ struct Settings {
   int32_t minimize_on_close;  // with minimize_to_tray: closing minimizes
   int32_t max_read_errors;    // failed readings in a row tolerated before the hand-back
   char ignore_sensors[IGNORE_SENSORS_SIZE];  // labels left out of the highest, by commas
-  int32_t critical_temp;                     // the fan goes to full speed from here; 0: off
+  int32_t critical_temp;                     // the fan is held at level 7 from here; 0: off
   int32_t critical_hysteresis;               // degrees below it before the fan is let go
   int32_t balloons;                          // notifications from the tray icon
   int32_t share_ec_mutex;  // take turns on the EC with other tools through their mutexes
