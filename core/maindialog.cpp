@@ -1,11 +1,31 @@
+// Construction and teardown: the window, the settings, the tray icon, the
+// first mode, the EC thread and the timers; then everything in reverse.
 #include "core/maindialog.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "ec/winio.h"
+#include "res/resource.h"
+#include "res/version.h"
 #include "settings/settingskeys.h"
 #include "ui/trayicon.h"
+
+namespace {
+
+const char kVersion[] = QUORVEL_VERSION;
+const char kTrayTip[] = "Thinkpad Quorvel";
+
+// SetTimer periods are unsigned and clamped by the system; a cycle of zero
+// or less would poll the EC as fast as timers go, so one second is the least.
+UINT CyclePeriod(int32_t cycle) {
+  if (cycle < 1) return 1000;
+  long long ms = (long long)cycle * 1000;
+  return ms > 0x7FFFFFFF ? 0x7FFFFFFFu : (UINT)ms;
+}
+
+}  // namespace
 
 MainDialog::MainDialog()
     : window(NULL),
@@ -51,6 +71,63 @@ MainDialog::MainDialog()
   short_status[0] = '\0';
   shown_title[0] = '\0';
   status_line[0] = '\0';
+}
+
+MainDialog::MainDialog(HINSTANCE instance, const char* program_folder) : MainDialog() {
+  Build(instance, program_folder);
+}
+
+void MainDialog::Build(HINSTANCE instance, const char* program_folder) {
+  window = CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_MAIN), NULL, DialogProc, 0);
+  if (!window) return;
+
+  char caption[128] = "";
+  GetWindowTextA(window, caption, sizeof caption);
+  snprintf(title, sizeof title, "%s%s", caption, kVersion);
+  SetWindowTextA(window, title);
+
+  SetWindowLongA(window, GWL_USERDATA, (LONG)(LONG_PTR)this);
+  // From here a second copy's request waits in the queue for the loop.
+  SetPropA(window, FIRST_COPY_PROPERTY, (HANDLE)(ULONG_PTR)GetCurrentProcessId());
+
+  SendDlgItemMessageA(window, IDC_STATUS, EM_LIMITTEXT, 256, 0);
+  SendDlgItemMessageA(window, IDC_LOG, EM_LIMITTEXT, 4096, 0);
+  SetDlgItemTextA(window, IDC_MANUAL_LEVEL, "7");
+
+  LoadSettings("quorvel.ini", program_folder);
+  OpenSharedBus();
+  AllowShellMessages();
+
+  if (settings.minimize_to_tray) tray = new TrayIcon(window, TRAY_ICON_ID, kTrayTip);
+
+  int bus_report = 0;
+  if (settings.active == 2) {
+    mode = ModeSmart;
+  } else if (AcquireEcState(state, &bus_report)) {
+    if (state.fan_control & 0x80) {
+      mode = ModeBios;
+    } else {
+      mode = ModeManual;
+      char level[16];
+      snprintf(level, sizeof level, "%d", state.fan_control & 0x3F);
+      SetDlgItemTextA(window, IDC_MANUAL_LEVEL, level);
+    }
+  }
+  NoteSharedBus(bus_report);
+  ModeToRadios(mode);
+  previous_mode = ModeBios;
+
+  static const int kModeControls[] = {IDC_MODE_BIOS, IDC_MODE_SMART, IDC_MODE_MANUAL,
+                                      IDC_MANUAL_LEVEL};
+  for (int id : kModeControls) EnableWindow(GetDlgItem(window, id), settings.active ? TRUE : FALSE);
+
+  StartEcThread();
+  PostMessageA(window, WMU_READ, 0, 0);
+  SetTimer(window, TIMER_CYCLE, CyclePeriod(settings.cycle), NULL);
+  SetTimer(window, TIMER_TITLE, 500, NULL);
+
+  if (!settings.minimize_to_tray) ShowWindow(window, SW_SHOWNORMAL);
+  if (settings.start_minimized) ShowWindow(window, SW_MINIMIZE);
 }
 
 MainDialog::~MainDialog() {

@@ -85,6 +85,8 @@ class MainDialog {
 
   static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   INT_PTR HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  // A command of the window or of the tray menu (WM_COMMAND's id).
+  void Command(WORD id);
   bool WindowIsMinimized();
   // The EC thread, once `window` exists (the construction; the tests that
   // make their own window). 1 when it runs.
