@@ -156,7 +156,7 @@ INT_PTR MainDialog::HandleMessage(HWND, UINT message, WPARAM wparam, LPARAM lpar
       return 0;
 
     case WMU_READ:
-      if (!suspended && !session_over) StartRead();
+      if (!session.Paused()) StartRead();
       return 0;
 
     case WMU_READ_DONE:
@@ -289,11 +289,11 @@ void MainDialog::FanDone(WPARAM outcome, LPARAM bus_report) {
 }
 
 void MainDialog::EndRead(WPARAM result) {
-  if (suspended || session_over) return;  // a reading the hand-back cut short
+  if (session.Paused()) return;  // a reading the hand-back cut short
   if (result) {
     read_errors = 0;
     limit_handed_back = 0;
-    if (wake_report) ReportWake();
+    if (session.TakeWakeReport()) ReportWake();
     ProcessSample();
     return;
   }

@@ -109,5 +109,6 @@ void MainDialog::ProcessSample() {
 // hand it back as after a write, so the guard is armed now, not only before
 // the next write (which may never come while the level is the one wanted).
 void MainDialog::HoldWatch() {
-  if (settings.active && !fan_locked && !(state.fan_control & 0x80) && !regulating) ArmWatch();
+  if (settings.active && !fan_locked && !(state.fan_control & 0x80) && !watch.regulating)
+    ArmWatch();
 }
