@@ -5,18 +5,18 @@
 #include <string.h>
 
 #include "app/buildfolder.h"
-#include "app/crash.h"
-#include "app/guard.h"
 #include "app/messageloop.h"
-#include "app/singleinstance.h"
-#include "core/guardlink.h"
 #include "core/maindialog.h"
 #include "ec/ecport.h"
 #include "ec/realseams.h"
 #include "ec/winio.h"
 #include "log/eventlog.h"
 #include "log/logtext.h"
-#include "log/runmarker.h"
+#include "safetynet/crash.h"
+#include "safetynet/guard.h"
+#include "safetynet/guardline.h"
+#include "safetynet/runmarker.h"
+#include "safetynet/singleinstance.h"
 
 namespace {
 
@@ -71,6 +71,8 @@ void EndProcessNow(MainDialog* dialog) {
   ExitProcess(0);
 }
 
+void CrashHandBack(void* dialog, const char* what) { ((MainDialog*)dialog)->CrashHandBack(what); }
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
@@ -96,11 +98,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
   }
   ResetEcTrace();
   MainDialog* dialog = new MainDialog(instance, beside ? program_folder : NULL);
-  dialog->guard_enabled = 1;
+  dialog->watch.enabled = 1;
   dialog->end_process = EndProcessNow;
   dialog->ReportPreviousRun(previous_run);
   dialog->StartWatch();
-  InstallCrashHandBack(dialog);
+  InstallCrashHandBack(CrashHandBack, dialog);
   RunMessageLoop(dialog->window);
   Teardown(dialog);
   return 0;

@@ -48,5 +48,5 @@ void MainDialog::ProcessSample() {
 // only before the next write (which may never come while the level is the
 // one wanted).
 void MainDialog::HoldWatch() {
-  if (!regulating) ArmWatch();
+  if (!watch.regulating) ArmWatch();
 }

@@ -87,11 +87,11 @@ void MainDialog::FanDone(WPARAM outcome, LPARAM bus_report) {
 }
 
 void MainDialog::EndRead(WPARAM result) {
-  if (suspended || session_over) return;  // a reading the hand-back cut short
+  if (session.Paused()) return;  // a reading the hand-back cut short
   if (result) {
     read_errors = 0;
     limit_handed_back = 0;
-    if (wake_report) ReportWake();
+    if (session.TakeWakeReport()) ReportWake();
     ProcessSample();
     return;
   }

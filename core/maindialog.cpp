@@ -25,6 +25,9 @@ UINT CyclePeriod(int32_t cycle) {
   return ms > 0x7FFFFFFF ? 0x7FFFFFFFu : (UINT)ms;
 }
 
+// The watch logs as the dialog does: to the file and the view.
+void WatchLog(void* dialog, const char* text) { ((MainDialog*)dialog)->AppendLog(text); }
+
 }  // namespace
 
 MainDialog::MainDialog()
@@ -48,16 +51,6 @@ MainDialog::MainDialog()
       fan_result(0),
       log_queued(0),
       limit_handed_back(0),
-      guard_enabled(0),
-      guard_process(NULL),
-      guard_flag(NULL),
-      guard_start_failed(0),
-      regulating(0),
-      suspended(0),
-      session_over(0),
-      wake_report(0),
-      woke_at(0),
-      waking(0),
       hand_back_waiting(0),
       taskbar_created(RegisterWindowMessageA("TaskbarCreated")),
       show_request(RegisterWindowMessageA(SHOW_REQUEST_MESSAGE)),
@@ -67,6 +60,7 @@ MainDialog::MainDialog()
   memset(commands, 0, sizeof commands);
   memset(&running_command, 0, sizeof running_command);
   SetDefaultSettings(settings);
+  watch.SetLog(WatchLog, this);
   title[0] = '\0';
   short_status[0] = '\0';
   shown_title[0] = '\0';

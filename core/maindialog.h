@@ -13,6 +13,7 @@
 #include "ec/ecthread.h"
 #include "ec/sharedbus.h"
 #include "res/messages.h"
+#include "safetynet/safetynet.h"
 #include "settings/settings.h"
 #include "ui/balloonpacer.h"
 #include "ui/dialogcontrols.h"
@@ -36,9 +37,6 @@ enum {
   // answer's wait: on a busy machine the write and its read-back need it.
   SESSION_COMMAND_MS = 3200,
   SESSION_WAIT_MS = 3600,  // the longest wait for the hand-back's answer
-  CRASH_LOCK_WAIT_MS = 300,   // a crash does not wait long for a reading
-  WAKE_GRACE_MS = 10000,      // failed readings after a resume do not count
-  GUARD_HAND_BACK_TRIES = 3,
 };
 
 enum {
@@ -120,7 +118,7 @@ class MainDialog {
   void ReportPreviousRun(const char* text);
 
   // Never unwatched: every way the program stops watching the fan hands it
-  // back to the EC firmware first.
+  // back to the EC firmware first (safetynet/safetynet.h).
   void HandBack(const char* reason, HandBackNext next);
   INT_PTR QueryEndSession(LPARAM flags);
   void EndSession(WPARAM ending, LPARAM flags);
@@ -128,13 +126,13 @@ class MainDialog {
   // From a crashing thread: the fan back without waiting long, no window
   // touched; `what` names the crash in the log file.
   void CrashHandBack(const char* what);
-  // The guard process and the marker (only with `guard_enabled`). The guard
+  // The guard process and the marker (only with `watch.enabled`). The guard
   // is started with active operation, before the first write, so that the
   // window never waits for a process start while it regulates.
-  void StartWatch();
-  void ArmWatch();
-  void DisarmWatch();
-  void CheckGuard();
+  void StartWatch() { watch.Start(settings.active); }
+  void ArmWatch() { watch.Arm(); }
+  void DisarmWatch() { watch.Disarm(); }
+  void CheckGuard() { watch.Check(); }
   // After each evaluated reading: armed while active operation finds the fan
   // at a level, whether or not a command was needed.
   void HoldWatch();
@@ -196,21 +194,13 @@ class MainDialog {
   // has verified since.
   int32_t limit_handed_back;
   // Never unwatched; window thread only. CrashHandBack reads `settings.active`,
-  // `fan_locked`, `regulating` and `guard_flag` from whatever thread crashed,
-  // sets `fan_locked` (interlocked) and keeps `ec_lock`.
-  int32_t guard_enabled;       // the program sets it; tests leave it 0
-  HANDLE guard_process;        // the guard, once started
-  HANDLE guard_flag;           // set while the fan needs handing back
-  int32_t guard_start_failed;  // its failure to start is logged once
-  int32_t regulating;          // the flag is set and the marker exists
-  int32_t suspended;           // between sleep and resume: no reading, no command
-  int32_t session_over;        // the session ended: no reading, no command
-  int32_t wake_report;         // the next verified reading is logged as the waking one
-  DWORD woke_at;               // GetTickCount of the last resume
-  int32_t waking;              // woke_at is set
-  int32_t hand_back_waiting;   // HandBack waits for its command's answer
-  UINT taskbar_created;        // registered: the shell (re)started
-  UINT show_request;           // registered: a second copy asks to be shown
+  // `fan_locked`, `watch.regulating` and `watch.flag` from whatever thread
+  // crashed, sets `fan_locked` (interlocked) and keeps `ec_lock`.
+  FanWatch watch;             // the guard and the marker; the program enables it, tests do not
+  SessionState session;       // sleep and the session's end: when no reading or command runs
+  int32_t hand_back_waiting;  // HandBack waits for its command's answer
+  UINT taskbar_created;       // registered: the shell (re)started
+  UINT show_request;          // registered: a second copy asks to be shown
   EndProcessFn end_process;
 
  private:
@@ -239,7 +229,6 @@ class MainDialog {
   int InWakeGrace();
   void ReportWake();
   void AllowShellMessages();
-  int StartGuard();
 };
 
 #endif

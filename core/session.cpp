@@ -1,12 +1,11 @@
 // The end of the session, sleep and resume, a restarted shell, a crash: the
-// ways the program stops watching the fan without the exit command.
+// window's side of the ways the program stops watching the fan without the
+// exit command. Their rules and state are the safety net's (safetynet/).
 #include <stdio.h>
 #include <string.h>
 
 #include "core/maindialog.h"
 #include "ec/ecport.h"
-#include "log/eventlog.h"
-#include "log/runmarker.h"
 
 #ifndef ENDSESSION_CLOSEAPP
 #define ENDSESSION_CLOSEAPP 0x00000001
@@ -92,7 +91,7 @@ void MainDialog::EndSession(WPARAM ending, LPARAM) {
     AppendLog("会话未结束, 继续调节");
     return;
   }
-  session_over = 1;
+  session.End();
   HandBack("会话结束", AFTER_HAND_BACK_END);
 }
 
@@ -114,34 +113,19 @@ INT_PTR MainDialog::PowerEvent(WPARAM event) {
 }
 
 void MainDialog::Suspend() {
-  if (suspended || session_over) return;
-  suspended = 1;
-  wake_report = 0;
-  HandBack("睡眠前", AFTER_HAND_BACK_SLEEP);
+  if (session.Suspend()) HandBack("睡眠前", AFTER_HAND_BACK_SLEEP);
 }
 
-// A wake is one however many resume events announce it; the mode takes over
-// from what the first reading shows, as after the start.
+// The mode takes over from what the first reading shows, as after the start.
 void MainDialog::Resume(int read_now) {
-  if (session_over) return;
-  int new_wake = suspended || (read_now && !InWakeGrace());
-  if (!new_wake) {
-    if (read_now) PostMessageA(window, WMU_READ, 0, 0);
-    return;
-  }
-  suspended = 0;
-  previous_mode = ModeBios;
-  if (!read_now) return;
-  woke_at = GetTickCount();
-  waking = 1;
-  wake_report = 1;
-  PostMessageA(window, WMU_READ, 0, 0);
+  int step = session.Resume(read_now, GetTickCount());
+  if (step & RESUME_NEW_WAKE) previous_mode = ModeBios;
+  if (step & RESUME_READ) PostMessageA(window, WMU_READ, 0, 0);
 }
 
-int MainDialog::InWakeGrace() { return waking && GetTickCount() - woke_at < WAKE_GRACE_MS; }
+int MainDialog::InWakeGrace() { return session.InWakeGrace(GetTickCount()); }
 
 void MainDialog::ReportWake() {
-  wake_report = 0;
   char text[96];
   snprintf(text, sizeof text, "唤醒后 EC 显示风扇控制 0x%02x", (unsigned)state.fan_control);
   AppendLog(text);
@@ -161,23 +145,5 @@ void MainDialog::AllowShellMessages() {
 }
 
 void MainDialog::CrashHandBack(const char* what) {
-  if (!settings.active || fan_locked || !regulating) return;
-  int verified = 0;
-  uint8_t fan = 0;
-  // The lock is kept: the other threads go on until the process ends, and
-  // no command of theirs may write over the hand-back. A verified one also
-  // locks the fan, as the exit's does, so none arms the guard again.
-  if (ec_lock.Lock(CRASH_LOCK_WAIT_MS)) {
-    writeec(EC_REG_FAN_CONTROL, 0x80);
-    verified = readec(EC_REG_FAN_CONTROL, &fan) && fan == 0x80;
-  }
-  if (verified) {
-    InterlockedExchange((LONG volatile*)&fan_locked, 1);
-    if (guard_flag) ResetEvent(guard_flag);
-    RemoveRunMarker();
-  }
-  char text[160];
-  snprintf(text, sizeof text, "程序崩溃 (%s): 设置风扇控制到 0x80, 结果: %s", what,
-           verified ? "OK" : "无法设定风扇状态!!!!");
-  AppendLogFileLine(text);
+  HandBackAfterCrash(what, settings.active, &fan_locked, ec_lock, watch);
 }

@@ -56,7 +56,7 @@ INT_PTR MainDialog::HandleMessage(HWND, UINT message, WPARAM wparam, LPARAM lpar
       }
       return 0;
     case WMU_READ:
-      if (!suspended && !session_over) StartRead();
+      if (!session.Paused()) StartRead();
       return 0;
     case WMU_READ_DONE:
       ReadDone(wparam, lparam);

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "ec/ecport.h"
+#include "ec/handback.h"
 #include "ec/seams.h"
 
 namespace {
@@ -65,8 +66,7 @@ void WriteFanVerified(EcLock& lock, SharedBus& bus, int level, FanWrite& result,
     taken = bus.Take(SHARED_BUS_WAIT_MS, &result.bus_report);
   if (taken) {
     result.reached_ec = 1;
-    result.written = writeec(EC_REG_FAN_CONTROL, level);
-    result.read_ok = readec(EC_REG_FAN_CONTROL, &result.byte);
+    result.written = WriteFanControl(level, &result.byte, &result.read_ok);
     result.cut_off = !result.read_ok && ec_cancel;
     bus.Release();
     if (reading_byte) *reading_byte = result.byte;

@@ -37,8 +37,9 @@ struct FanWrite {
 // (0xFF: bits 6 and 7 together run the fan disengaged at full speed).
 int IsFanCommandByte(int level);
 
-// Writes `level` to register 0x2F and reads it back, exactly one transaction
-// each under `lock` and `bus`, so no reading falls between them. `result.byte`
+// Writes `level` to register 0x2F and reads it back (WriteFanControl,
+// ec/handback.h), exactly one transaction each under `lock` and `bus`, so no
+// reading falls between them. `result.byte`
 // holds the byte to keep when the read-back fails. `reading_byte`, when
 // given, is a reading's fan byte that another thread writes under the lock:
 // under the lock it gives that byte and gets the one read back. A `safety`

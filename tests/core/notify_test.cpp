@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "log/logtext.h"
-#include "log/runmarker.h"
+#include "safetynet/runmarker.h"
 #include "tests/core/dialog_fixture.h"
 #include "tests/support/shell_recorder.h"
 #include "ui/trayicon.h"

@@ -1,6 +1,6 @@
 // The ways the dialog stops watching the fan other than the exit command, on
 // the real dialog with the scripted EC: sleep and resume, the end of the
-// session, a restarted shell, and the guard's command line.
+// session, a restarted shell and a crash.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "core/guardlink.h"
 #include "tests/core/dialog_fixture.h"
 #include "tests/support/shell_recorder.h"
 #include "tests/support/threadrun.h"
@@ -240,7 +239,7 @@ TEST_F(Session, CrashHandsBackOnlyWhileRegulatingAndWaitsNotLongForTheLock) {
     DeleteFileA("quorvel.log");
     ec.regs[0x2F] = 0x03;
     ec.Forget();
-    dialog.regulating = c.regulating;
+    dialog.watch.regulating = c.regulating;
     HANDLE release = CreateEventA(NULL, TRUE, FALSE, NULL);
     HANDLE locked = CreateEventA(NULL, TRUE, FALSE, NULL);
     LockHolder holder = {&dialog, locked, release};
@@ -273,39 +272,6 @@ TEST_F(Session, CrashHandsBackOnlyWhileRegulatingAndWaitsNotLongForTheLock) {
       EXPECT_EQ("", log);
     EXPECT_EQ("(no log line)", LastLog()) << "a crash touches no window";
   }
-}
-
-TEST(GuardArguments, OnlyTheGuardSwitchWithTwoHandles) {
-  struct {
-    const char* arguments;
-    int guard;
-    ULONG_PTR process, flag;
-  } const cases[] = {
-      {"--guard 124 88", 1, 124, 88}, {"  --guard 4 8", 1, 4, 8}, {"", 0, 0, 0},
-      {"--guard", 0, 0, 0},           {"--guard 4", 0, 0, 0},     {"--guardian 4 8", 0, 0, 0},
-      {"--guard 0 8", 0, 0, 0},       {"--guard 4 8 9", 0, 0, 0}, {"--guard x y", 0, 0, 0},
-      {"/guard 4 8", 0, 0, 0},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.arguments);
-    HANDLE process = NULL, flag = NULL;
-    EXPECT_EQ(c.guard, ParseGuardArguments(c.arguments, &process, &flag));
-    if (c.guard) {
-      EXPECT_EQ(c.process, (ULONG_PTR)process);
-      EXPECT_EQ(c.flag, (ULONG_PTR)flag);
-    }
-  }
-  HANDLE process = NULL, flag = NULL;
-  EXPECT_EQ(0, ParseGuardArguments(NULL, &process, &flag));
-
-  char text[64];
-  ASSERT_EQ(1, FormatGuardCommandLine(text, sizeof text, "C:\\q.exe", (HANDLE)0x7fc, (HANDLE)0x80));
-  EXPECT_STREQ("\"C:\\q.exe\" --guard 2044 128", text);
-  ASSERT_EQ(1, ParseGuardArguments(text + strlen("\"C:\\q.exe\""), &process, &flag));
-  EXPECT_EQ((HANDLE)0x7fc, process);
-  EXPECT_EQ((HANDLE)0x80, flag);
-  EXPECT_EQ(0, FormatGuardCommandLine(text, 20, "C:\\q.exe", (HANDLE)0x7fc, (HANDLE)0x80))
-      << "cut short";
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "app/singleinstance.h"
+#include "safetynet/singleinstance.h"
 
 #include <windows.h>
 #include <stdio.h>

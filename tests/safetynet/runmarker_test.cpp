@@ -2,7 +2,7 @@
 // text, readable by others while held, and gone on removal though open;
 // what the next start makes of one left behind; and what is refused in its
 // place.
-#include "log/runmarker.h"
+#include "safetynet/runmarker.h"
 
 #include <windows.h>
 #include <string.h>

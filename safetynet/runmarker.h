@@ -2,8 +2,8 @@
 // the fan, removed once the fan is verified back with the EC firmware. One
 // left at a start means the previous run ended while regulating, and nobody
 // handed the fan back. Its time is refreshed each cycle, so it says when.
-#ifndef QUORVEL_LOG_RUNMARKER_H
-#define QUORVEL_LOG_RUNMARKER_H
+#ifndef QUORVEL_SAFETYNET_RUNMARKER_H
+#define QUORVEL_SAFETYNET_RUNMARKER_H
 
 extern const char kRunMarkerFile[];  // in the working directory, like the log
 // Logged once a process when a link or a folder stands in the marker's place,

@@ -1,7 +1,7 @@
 // One copy at a time: two copies would fight over the fan, and a second one
 // starting and stopping the port driver breaks the first one's.
-#ifndef QUORVEL_APP_SINGLEINSTANCE_H
-#define QUORVEL_APP_SINGLEINSTANCE_H
+#ifndef QUORVEL_SAFETYNET_SINGLEINSTANCE_H
+#define QUORVEL_SAFETYNET_SINGLEINSTANCE_H
 
 enum {
   // The exit code when the name is held and no copy's window took the

@@ -1,4 +1,4 @@
-#include "log/runmarker.h"
+#include "safetynet/runmarker.h"
 
 #include <windows.h>
 #include <stdio.h>

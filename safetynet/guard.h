@@ -3,10 +3,14 @@
 // needed handing back (killed, crashed), it starts the port driver, hands
 // the fan back to the EC firmware, logs one line and ends. It never
 // regulates.
-#ifndef QUORVEL_APP_GUARD_H
-#define QUORVEL_APP_GUARD_H
+#ifndef QUORVEL_SAFETYNET_GUARD_H
+#define QUORVEL_SAFETYNET_GUARD_H
 
 #include <windows.h>
+
+enum {
+  GUARD_HAND_BACK_TRIES = 3,  // nobody else talks to the EC now: it can afford to try again
+};
 
 // The guard's exit code: 0 nothing to do or handed back, 1 it failed.
 int RunGuard(HANDLE main_process, HANDLE flag);

@@ -1,26 +1,12 @@
-#include "app/guard.h"
+#include "safetynet/guard.h"
 
 #include <stdio.h>
 
-#include "core/maindialog.h"
-#include "ec/ecport.h"
-#include "ec/ecsnapshot.h"
-#include "ec/seams.h"
+#include "ec/handback.h"
 #include "ec/winio.h"
 #include "log/eventlog.h"
 #include "log/logtext.h"
-#include "log/runmarker.h"
-
-namespace {
-
-// The main process may have died inside a transaction: a byte it left in
-// the output buffer is taken first, so the first try does not fail on it.
-void DrainOutput() {
-  uint8_t status = 0, discard = 0;
-  if (readport(EC_SC, &status) && (status & EC_OBF)) readport(EC_DATA, &discard);
-}
-
-}  // namespace
+#include "safetynet/runmarker.h"
 
 int RunGuard(HANDLE main_process, HANDLE flag) {
   WaitForSingleObject(main_process, INFINITE);
@@ -29,15 +15,11 @@ int RunGuard(HANDLE main_process, HANDLE flag) {
   DWORD code = 0;
   GetExitCodeProcess(main_process, &code);
   int driver = InitializeWinIo();
-  int verified = 0, read = 0;
+  int read = 0;
   uint8_t fan = 0;
-  for (int attempt = 0; driver && attempt < GUARD_HAND_BACK_TRIES && !verified; attempt++) {
-    if (attempt) sleep_ms(100);
-    DrainOutput();
-    writeec(EC_REG_FAN_CONTROL, 0x80);
-    read = readec(EC_REG_FAN_CONTROL, &fan);
-    verified = read && fan == 0x80;
-  }
+  // The main process may have died inside a transaction: each try first
+  // takes a byte it left in the output buffer.
+  int verified = driver && HandBackFan(GUARD_HAND_BACK_TRIES, 1, &fan, &read);
   char byte[8];
   snprintf(byte, sizeof byte, "0x%02x", (unsigned)fan);
   char text[LOG_LINE_SIZE];

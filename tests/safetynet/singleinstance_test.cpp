@@ -1,6 +1,6 @@
 // One copy at a time: whether the name is ours, and how a second copy finds
 // the first copy's window and hands it the request to show itself.
-#include "app/singleinstance.h"
+#include "safetynet/singleinstance.h"
 
 #include <gtest/gtest.h>
 
