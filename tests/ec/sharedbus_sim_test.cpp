@@ -144,7 +144,10 @@ TEST_F(SharedBusSim, WithTheMutexesAnotherToolsTransactionsCorruptNothing) {
 }
 
 TEST_F(SharedBusSim, WithoutThemTheSameLoadCorruptsReadingsAndFanWrites) {
-  Outcome o = Run(false, 300, 5);
+  // Up to ten times the shared case's load, ended at the fifth fault: on a
+  // loaded machine of two CPUs the two processes can take turns for hundreds
+  // of transactions before they interleave inside one.
+  Outcome o = Run(false, 3000, 5);
   int wrong = o.bad_readings + o.bad_commands + (int)o.stray_writes + o.wrong_fan_bytes;
   EXPECT_GT(wrong, 0) << "no transaction of ours was disturbed";
   EXPECT_NE(2, o.hammer_exit);
