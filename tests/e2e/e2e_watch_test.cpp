@@ -294,7 +294,7 @@ void EndSessionBehindASlowEc(WatchTest* t, const SlowEnd& c) {
 }
 
 TEST_F(WatchOnceTest, EndSessionBehindASlowEcStillConfirmsTheHandBack) {
-  EndSessionBehindASlowEc(this, {548, "OK"});
+  EndSessionBehindASlowEc(this, {544, "OK"});
 }
 
 TEST_F(WatchOnceTest, EndSessionSaysAHandBackWhoseReadBackWasCutOffIsUnconfirmed) {
