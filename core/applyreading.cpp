@@ -11,7 +11,8 @@
 void MainDialog::ProcessSample() {
   FanMode now = ModeFromRadios();
   char typed[16] = "";
-  if (now == ModeManual) GetWindowTextA(controls.Find(window, IDC_MANUAL_LEVEL), typed, sizeof typed);
+  if (now == ModeManual)
+    GetWindowTextA(controls.Find(window, IDC_MANUAL_LEVEL), typed, sizeof typed);
   DecisionInput in = {&state, now, typed, fan_locked};
   DecisionCarry carry = {previous_mode, overheat, refused_manual};
   Decision d;

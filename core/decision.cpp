@@ -60,9 +60,8 @@ void Decide(const Settings& settings, const DecisionInput& in, DecisionCarry& ca
         if (f != 0x80) Ask(out, "模式切换", 0x80);
         break;
       case ModeSmart: {
-        int candidate =
-            ChooseSmartLevel(settings.level_table, out.max_temp, reading.fan_control,
-                             carry.previous_mode);
+        int candidate = ChooseSmartLevel(settings.level_table, out.max_temp, reading.fan_control,
+                                         carry.previous_mode);
         if (candidate != -1) Ask(out, "智能", candidate);
         break;
       }

@@ -53,7 +53,6 @@ struct Decision {
   int32_t holds_fan;       // active operation keeps the fan at a level: arm the guard
 };
 
-void Decide(const Settings& settings, const DecisionInput& in, DecisionCarry& carry,
-            Decision& out);
+void Decide(const Settings& settings, const DecisionInput& in, DecisionCarry& carry, Decision& out);
 
 #endif

@@ -47,7 +47,9 @@ int AcquireVerified(EcLock& lock, SharedBus& bus, EcSnapshot& destination, int* 
   return verified;
 }
 
-int IsFanCommandByte(int level) { return (level >= 0 && level <= 7) || level == 0x40 || level == 0x80; }
+int IsFanCommandByte(int level) {
+  return (level >= 0 && level <= 7) || level == 0x40 || level == 0x80;
+}
 
 void WriteFanVerified(EcLock& lock, SharedBus& bus, int level, FanWrite& result,
                       uint8_t* reading_byte, int safety) {

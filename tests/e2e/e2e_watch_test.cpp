@@ -288,7 +288,8 @@ void EndSessionBehindASlowEc(WatchTest* t, const SlowEnd& c) {
   EXPECT_EQ(0u, code);
   EXPECT_EQ(0x80, t->Fan());  // written, whatever the read-back said
   std::string log = t->Log();
-  EXPECT_EQ(1, t->Count(log, std::string("会话结束: 设置风扇控制到 0x80, 结果: ") + c.result + "\r\n"))
+  EXPECT_EQ(1,
+            t->Count(log, std::string("会话结束: 设置风扇控制到 0x80, 结果: ") + c.result + "\r\n"))
       << log;
   EXPECT_EQ(0, t->Count(log, "会话结束: 设置风扇控制到 0x80, 结果: 无法设定风扇状态!!!!")) << log;
 }
