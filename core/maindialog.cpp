@@ -33,6 +33,7 @@ void WatchLog(void* dialog, const char* text) { ((MainDialog*)dialog)->AppendLog
 MainDialog::MainDialog()
     : window(NULL),
       shown_icon(-1),
+      shown_tray_temp(0),
       fan_locked(0),
       mode(ModeNone),
       previous_mode(ModeNone),

@@ -162,7 +162,7 @@ TEST_F(MainDialogTemplate, ModeButtonsUncheckEachOther) {
   }
 }
 
-TEST(TrayMenu, PlainListOfFiveItems) {
+TEST(TrayMenu, PlainListOfTheModesTheLevelsAndTheWindowItems) {
   struct Item {
     UINT id;
     UINT type;
@@ -171,14 +171,23 @@ TEST(TrayMenu, PlainListOfFiveItems) {
   const Item items[] = {
       {IDM_MODE_BIOS, MFT_STRING, "BIOS 模式"},
       {IDM_MODE_SMART, MFT_STRING, "智能模式"},
+      {IDM_MANUAL_LEVEL0, MFT_STRING, "手动 0 级"},
+      {IDM_MANUAL_LEVEL0 + 1, MFT_STRING, "手动 1 级"},
+      {IDM_MANUAL_LEVEL0 + 2, MFT_STRING, "手动 2 级"},
+      {IDM_MANUAL_LEVEL0 + 3, MFT_STRING, "手动 3 级"},
+      {IDM_MANUAL_LEVEL0 + 4, MFT_STRING, "手动 4 级"},
+      {IDM_MANUAL_LEVEL0 + 5, MFT_STRING, "手动 5 级"},
+      {IDM_MANUAL_LEVEL0 + 6, MFT_STRING, "手动 6 级"},
+      {IDM_MANUAL_LEVEL7, MFT_STRING, "手动 7 级"},
       {0, MFT_SEPARATOR, ""},
       {IDM_SHOW_WINDOW, MFT_STRING, "显示窗口"},
       {IDM_EXIT, MFT_STRING, "结束程序"},
   };
   HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_TRAY_MENU));
   ASSERT_NE(nullptr, menu);
-  ASSERT_EQ(5, GetMenuItemCount(menu));
-  for (int pos = 0; pos < 5; ++pos) {
+  const int count = sizeof items / sizeof items[0];
+  ASSERT_EQ(count, GetMenuItemCount(menu));
+  for (int pos = 0; pos < count; ++pos) {
     SCOPED_TRACE(testing::Message() << "position " << pos);
     char text[64] = {};
     MENUITEMINFOA mii = {};
