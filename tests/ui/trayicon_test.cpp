@@ -10,23 +10,10 @@
 #include "res/resource.h"
 #include "tests/support/gdicount.h"
 #include "tests/support/shell_recorder.h"
-#include "ui/traypicture.h"
 
 namespace {
 
 using shell_recorder::calls;
-
-// The picture with the temperature drawn in, as IconPixels reads an icon:
-// rows from the bottom, bytes blue, green, red, alpha.
-std::vector<BYTE> DrawnPixels(int number, int temperature) {
-  uint32_t drawn[TRAY_PICTURE_PIXELS];
-  if (!DrawTrayPicture(number, temperature, drawn)) return {};
-  std::vector<BYTE> bytes(TRAY_PICTURE_PIXELS * 4);
-  for (int y = 0; y < TRAY_PICTURE_SIZE; y++)
-    memcpy(&bytes[(TRAY_PICTURE_SIZE - 1 - y) * TRAY_PICTURE_SIZE * 4],
-           &drawn[y * TRAY_PICTURE_SIZE], TRAY_PICTURE_SIZE * 4);
-  return bytes;
-}
 
 const UINT kAddFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
 
@@ -221,7 +208,8 @@ TEST_F(TrayIconTest, TemperatureIsDrawnIntoThePictureAndKeptForAReAdd) {
     EXPECT_NE(0, tray.SetIcon(k.number, k.temperature));
     EXPECT_EQ(k.number, tray.icon_resource);
     EXPECT_EQ(k.kept, tray.temperature);
-    std::vector<BYTE> wanted = k.kept ? DrawnPixels(k.number, k.kept) : ResourcePixels(k.number);
+    std::vector<BYTE> wanted =
+        k.kept ? DrawnTrayPixels(k.number, k.kept) : ResourcePixels(k.number);
     ASSERT_EQ(1u, calls.size());
     ExpectChange(calls[0], NIM_MODIFY, NIF_ICON);
     EXPECT_EQ(wanted, calls[0].pixels);
@@ -232,7 +220,7 @@ TEST_F(TrayIconTest, TemperatureIsDrawnIntoThePictureAndKeptForAReAdd) {
     EXPECT_EQ(wanted, calls[2].pixels);
     ExpectPicturesFreedAndClear();
   }
-  EXPECT_NE(DrawnPixels(IDI_TRAY_LEVEL1, 52), DrawnPixels(IDI_TRAY_LEVEL1, 53));
+  EXPECT_NE(DrawnTrayPixels(IDI_TRAY_LEVEL1, 52), DrawnTrayPixels(IDI_TRAY_LEVEL1, 53));
   tray.SetIcon(IDI_TRAY_LEVEL1, 52);
   tray.Remove(0);
   EXPECT_EQ(0, tray.temperature);
