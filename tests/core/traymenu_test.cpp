@@ -19,17 +19,25 @@ INT_PTR CALLBACK Proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   return MainDialog::DialogProc(window, message, wparam, lparam);
 }
 
-void SetLevelText(MainDialog& dialog, const char* text) {
-  SetWindowTextA(GetDlgItem(dialog.window, IDC_MANUAL_LEVEL), text);
-  TakeMessages(dialog.window, WMU_READ);
-}
-
-TEST(TrayMenu, ChecksTheModeOfTheRadioButtonsAtEachOpening) {
-  app_instance = GetModuleHandleA(NULL);
+class TrayMenu : public testing::Test {
+ protected:
   MainDialog dialog;
-  dialog.window = CreateRealDialog(Proc);
-  ASSERT_TRUE(dialog.window != NULL);
-  SetWindowLongA(dialog.window, GWL_USERDATA, (LONG)(LONG_PTR)&dialog);
+
+  void SetUp() override {
+    app_instance = GetModuleHandleA(NULL);
+    dialog.window = CreateRealDialog(Proc);  // the dialog destroys it
+    ASSERT_TRUE(dialog.window != NULL);
+    SetWindowLongA(dialog.window, GWL_USERDATA, (LONG)(LONG_PTR)&dialog);
+  }
+
+  // The level field's text, its reading taken away.
+  void SetLevelText(const char* text) {
+    SetWindowTextA(GetDlgItem(dialog.window, IDC_MANUAL_LEVEL), text);
+    TakeMessages(dialog.window, WMU_READ);
+  }
+};
+
+TEST_F(TrayMenu, ChecksTheModeOfTheRadioButtonsAtEachOpening) {
   // In this order, so that a mark of one opening would show in the next.
   struct {
     int mode;
@@ -46,7 +54,7 @@ TEST(TrayMenu, ChecksTheModeOfTheRadioButtonsAtEachOpening) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(testing::Message() << k.mode << " " << k.typed);
-    SetLevelText(dialog, k.typed);
+    SetLevelText(k.typed);
     dialog.ModeToRadios(k.mode);
     MenuRun run = DriveMenu(dialog.window, kDismiss, [&] {
       return (int)dialog.HandleMessage(dialog.window, WMU_TRAY, TRAY_ICON_ID, WM_RBUTTONDOWN);
@@ -65,12 +73,7 @@ TEST(TrayMenu, ChecksTheModeOfTheRadioButtonsAtEachOpening) {
 // A level from the menu: manual mode and that level in the field, and one
 // reading at once, as a click on the radio button and typing would give;
 // the mode items still only set the buttons.
-TEST(TrayMenu, LevelItemSetsManualModeWithThatLevelAndReadsOnce) {
-  app_instance = GetModuleHandleA(NULL);
-  MainDialog dialog;
-  dialog.window = CreateRealDialog(Proc);
-  ASSERT_TRUE(dialog.window != NULL);
-  SetWindowLongA(dialog.window, GWL_USERDATA, (LONG)(LONG_PTR)&dialog);
+TEST_F(TrayMenu, LevelItemSetsManualModeWithThatLevelAndReadsOnce) {
   struct {
     int mode_before;
     const char* typed_before;
@@ -89,7 +92,7 @@ TEST(TrayMenu, LevelItemSetsManualModeWithThatLevelAndReadsOnce) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(testing::Message() << "command " << k.command << " from " << k.mode_before);
-    SetLevelText(dialog, k.typed_before);
+    SetLevelText(k.typed_before);
     dialog.ModeToRadios(k.mode_before);
     EXPECT_EQ(0, (int)dialog.HandleMessage(dialog.window, WM_COMMAND, k.command, 0));
     EXPECT_EQ(k.mode_after, dialog.ModeFromRadios());
