@@ -4,6 +4,7 @@
 
 long GdiCount::bitmaps_made, GdiCount::bitmaps_freed;
 long GdiCount::icons_made, GdiCount::icons_freed;
+long GdiCount::failed_frees;
 
 namespace {
 
@@ -36,6 +37,7 @@ BOOL WINAPI CountDeleteObject(HGDIOBJ object) {
   bool bitmap = GetObjectType(object) == OBJ_BITMAP;
   BOOL ok = real_delete_object(object);
   if (ok && bitmap) GdiCount::bitmaps_freed++;
+  if (!ok) GdiCount::failed_frees++;
   return ok;
 }
 
@@ -48,6 +50,7 @@ HICON WINAPI CountCreateIconIndirect(PICONINFO info) {
 BOOL WINAPI CountDestroyIcon(HICON icon) {
   BOOL ok = real_destroy_icon(icon);
   if (ok) GdiCount::icons_freed++;
+  if (!ok) GdiCount::failed_frees++;
   return ok;
 }
 
@@ -85,7 +88,7 @@ void* Swap(const char* dll, const char* function, void* replacement) {
 }  // namespace
 
 GdiCount::GdiCount() {
-  bitmaps_made = bitmaps_freed = icons_made = icons_freed = 0;
+  bitmaps_made = bitmaps_freed = icons_made = icons_freed = failed_frees = 0;
   real_create_bitmap = (CreateBitmapFn)Swap("gdi32.dll", "CreateBitmap", (void*)CountCreateBitmap);
   real_create_dib_section =
       (CreateDibSectionFn)Swap("gdi32.dll", "CreateDIBSection", (void*)CountCreateDibSection);

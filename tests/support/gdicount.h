@@ -18,6 +18,8 @@ class GdiCount {
   // Made (returned a handle) and let go (returned success) since the start.
   static long bitmaps_made, bitmaps_freed;
   static long icons_made, icons_freed;
+  // DeleteObject or DestroyIcon refused: a handle freed twice, or never made.
+  static long failed_frees;
 };
 
 #endif

@@ -232,7 +232,7 @@ BOOL WINAPI CountShell(DWORD message, PNOTIFYICONDATAA data) {
   return TRUE;
 }
 
-// Each redraw makes two bitmaps and an icon and lets all three go: counted
+// Each redraw makes two bitmaps and an icon and lets each go once: counted
 // in the program's own imports, exactly, over many redraws.
 TEST_F(TrayIconTest, RedrawsLeaveNoBitmapOrIconBehind) {
   TrayIcon tray(window, TRAY_ICON_ID, "Thinkpad Quorvel");
@@ -247,6 +247,7 @@ TEST_F(TrayIconTest, RedrawsLeaveNoBitmapOrIconBehind) {
     EXPECT_EQ(kRedraws, GdiCount::icons_freed);
     EXPECT_EQ(2 * kRedraws, GdiCount::bitmaps_made);
     EXPECT_EQ(2 * kRedraws, GdiCount::bitmaps_freed);
+    EXPECT_EQ(0, GdiCount::failed_frees);
   }
   EXPECT_EQ(kRedraws, shell_changes);
 }
