@@ -8,6 +8,7 @@
 #include "res/resource.h"
 #include "ui/popupmenu.h"
 #include "ui/trayicon.h"
+#include "text/format.h"
 
 INT_PTR CALLBACK MainDialog::DialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   MainDialog* dialog = (MainDialog*)(LONG_PTR)GetWindowLongA(window, GWL_USERDATA);
@@ -131,7 +132,7 @@ void MainDialog::RefreshTitle() {
   const char* wanted = WindowIsMinimized() ? short_status : title;
   if (strcmp(wanted, shown_title) != 0) {
     SetWindowTextA(window, wanted);
-    snprintf(shown_title, sizeof shown_title, "%s", wanted);
+    FormatText(shown_title, sizeof shown_title, "%s", wanted);
   }
   if (!tray) return;
   tray->SetTip(short_status);

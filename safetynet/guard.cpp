@@ -7,6 +7,7 @@
 #include "log/eventlog.h"
 #include "log/logtext.h"
 #include "safetynet/runmarker.h"
+#include "text/format.h"
 
 int RunGuard(HANDLE main_process, HANDLE flag) {
   WaitForSingleObject(main_process, INFINITE);
@@ -21,9 +22,9 @@ int RunGuard(HANDLE main_process, HANDLE flag) {
   // takes a byte it left in the output buffer.
   int verified = driver && HandBackFan(GUARD_HAND_BACK_TRIES, 1, &fan, &read);
   char byte[8];
-  snprintf(byte, sizeof byte, "0x%02x", (unsigned)fan);
+  FormatText(byte, sizeof byte, "0x%02x", (unsigned)fan);
   char text[LOG_LINE_SIZE];
-  snprintf(text, sizeof text,
+  FormatText(text, sizeof text,
            "守护进程: 主程序在调节风扇时结束 (退出码 %lu), 设置风扇控制到 0x80, 结果: %s, "
            "风扇控制现为 %s",
            code,
