@@ -38,7 +38,7 @@ void MainDialog::AskFanCommand(const char* text, int level, int final_command, A
   memset(&command, 0, sizeof command);
   FormatTimestamp(command.timestamp, sizeof command.timestamp);
   FormatText(command.message, sizeof command.message, "%s: 设置风扇控制到 0x%02x, ", text,
-           (unsigned)level);
+             (unsigned)level);
   AppendText(command.message, sizeof command.message, "结果: ");
   command.level = level;
   command.final_command = final_command;
@@ -112,7 +112,7 @@ int MainDialog::FinishFanCommand(const FanCommandTexts& command, WPARAM outcome)
         char line[256];
         // highest temperature at the critical one: the fan runs at level 7
         FormatText(line, sizeof line, "最高温度 %d℃ 达到临界温度 %d℃, 风扇设为 7 级", (int)max_temp,
-                 (int)settings.critical_temp);
+                   (int)settings.critical_temp);
         Notify(BALLOON_CRITICAL_START, line);  // shown while the alarm sounds
         AskAlarm();
       }

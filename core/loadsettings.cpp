@@ -22,8 +22,8 @@ void MainDialog::LoadSettings(const char* path, const char* program_folder) {
     // quorvel.ini and quorvel.log are in the program's folder (the working
     // folder has no quorvel.ini)
     FormatText(line, sizeof line,
-             "  quorvel.ini 和 quorvel.log 在程序文件夹中: %s (工作文件夹中没有 quorvel.ini)",
-             program_folder);
+               "  quorvel.ini 和 quorvel.log 在程序文件夹中: %s (工作文件夹中没有 quorvel.ini)",
+               program_folder);
     AppendLog(line);
   }
   EchoSettingsNotes(notes, EchoToLog, this);

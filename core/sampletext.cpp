@@ -78,7 +78,7 @@ void BuildSampleTexts(const EcSnapshot& sample, int max_temp, int smart, SampleT
   size_t n = strlen(pieces);
   if (n > 0) pieces[n - 1] = '\0';
   FormatText(texts.status_line, sizeof texts.status_line, "风扇: 0x%02x / 最高: %d℃ (%s)", f,
-           max_temp, pieces);
+             max_temp, pieces);
 }
 
 const char kOverheatStatusMark[] = " 过热保护";

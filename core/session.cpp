@@ -80,9 +80,9 @@ void MainDialog::AfterHandBack(HandBackNext next, int) {
 INT_PTR MainDialog::QueryEndSession(LPARAM flags) {
   char text[128];
   FormatText(text, sizeof text, "会话即将结束 (%s%s%s)",
-           (flags & ENDSESSION_LOGOFF) ? "注销" : "关机",
-           (flags & ENDSESSION_CLOSEAPP) ? ", 关闭程序" : "",
-           (flags & ENDSESSION_CRITICAL) ? ", 强制" : "");
+             (flags & ENDSESSION_LOGOFF) ? "注销" : "关机",
+             (flags & ENDSESSION_CLOSEAPP) ? ", 关闭程序" : "",
+             (flags & ENDSESSION_CRITICAL) ? ", 强制" : "");
   AppendLog(text);
   return Answer(window, TRUE);  // never a veto
 }

@@ -53,7 +53,8 @@ static int WaitStatus(int mask, int expected, int timeout_ms, uint8_t* status) {
                     (unsigned)value);
       if (!ok) {
         driver_failed = 1;
-        FormatText(ec_last_error, sizeof ec_last_error, "%s", "waitportstatus: GetPortValue failed");
+        FormatText(ec_last_error, sizeof ec_last_error, "%s",
+                   "waitportstatus: GetPortValue failed");
         break;
       }
       *status = (uint8_t)(value & 0xFF);
@@ -68,8 +69,8 @@ static int WaitStatus(int mask, int expected, int timeout_ms, uint8_t* status) {
   }
   if (ec_last_error[0] == '\0')
     FormatText(ec_last_error, sizeof ec_last_error,
-             "waitportstatus: timeout waiting for port %02x to change to status %02x/%d", EC_SC,
-             mask, expected);
+               "waitportstatus: timeout waiting for port %02x to change to status %02x/%d", EC_SC,
+               mask, expected);
   TraceAppend("waitportstatus returns failed: ok= %d\n", 0);
   return 0;
 }
@@ -85,8 +86,8 @@ int writeport(int port, int value) {
   int ok = (port_set((uint16_t)port, (uint32_t)byte, 1) & 0xFF) != 0;
   if (!ok) {
     driver_failed = 1;
-    FormatText(ec_last_error, sizeof ec_last_error, "writeport: port %02x, data %02x failed\n", port,
-             byte);
+    FormatText(ec_last_error, sizeof ec_last_error, "writeport: port %02x, data %02x failed\n",
+               port, byte);
   }
   if (ec_trace_level > 1)
     TraceAppend("writeport port= %02x, data= %02x, done= %d\n", port, byte, ok);

@@ -51,15 +51,16 @@ void DescribeBusReport(int report, int32_t* streak, BusNote note, void* context)
       AppendText(names, sizeof names, kNames[i]);
     }
     FormatText(line, sizeof line,
-             "Warning: a program ended while holding %s; the EC's pending byte was drained", names);
+               "Warning: a program ended while holding %s; the EC's pending byte was drained",
+               names);
     note(context, line);
   }
   for (int i = 0; i < SHARED_BUS_MUTEXES; i++) {
     if (!(report & kForced[i])) continue;
     FormatText(line, sizeof line,
-             "Warning: another program held %s for more than %d ms; the fan was written without "
-             "waiting for it",
-             kNames[i], SAFETY_BUS_WAIT_MS);
+               "Warning: another program held %s for more than %d ms; the fan was written without "
+               "waiting for it",
+               kNames[i], SAFETY_BUS_WAIT_MS);
     note(context, line);
   }
   if (!(report & BUS_BUSY)) {
@@ -70,8 +71,8 @@ void DescribeBusReport(int report, int32_t* streak, BusNote note, void* context)
   *streak = 1;
   int which = (report & kBusy[0]) ? 0 : 1;
   FormatText(line, sizeof line,
-           "Warning: another program held %s for more than %d ms; no EC access until it lets go",
-           kNames[which], SHARED_BUS_WAIT_MS);
+             "Warning: another program held %s for more than %d ms; no EC access until it lets go",
+             kNames[which], SHARED_BUS_WAIT_MS);
   note(context, line);
 }
 
@@ -80,9 +81,9 @@ void DescribeBusOpen(int failed, DWORD error, BusNote note, void* context) {
     if (!(failed & kOpenFailed[i])) continue;
     char line[256];
     FormatText(line, sizeof line,
-             "Warning: %s could neither be made nor opened (error %lu); EC access does not wait "
-             "for other programs on it",
-             kNames[i], (unsigned long)error);
+               "Warning: %s could neither be made nor opened (error %lu); EC access does not wait "
+               "for other programs on it",
+               kNames[i], (unsigned long)error);
     note(context, line);
   }
 }

@@ -84,8 +84,8 @@ void ComposeWinIoBoxText(char* text, size_t size, const WinIoFailure& f, const c
     FormatText(reason, sizeof reason, "Windows 错误 %lu", (unsigned long)f.error);
   else
     FormatText(reason, sizeof reason, "Windows 错误 %lu: %.*s", (unsigned long)f.error, (int)n,
-             system_text);
+               system_text);
   const char* advice = WinIoAdvice(f);
   FormatText(text, size, "%s\r\n\r\n%s, %s%s%s", kHead, step, reason, advice ? "\r\n" : "",
-           advice ? advice : "");
+             advice ? advice : "");
 }

@@ -54,7 +54,7 @@ int TakeLogFileFailure(char* text, int size) {
   // "Can't write the log file quorvel.log (why): lines are shown only in the
   // window until it can be written again."
   FormatText(text, (size_t)size,
-           "无法写入日志文件 quorvel.log (%s): 记录只显示在窗口中, 直到能再写入", why);
+             "无法写入日志文件 quorvel.log (%s): 记录只显示在窗口中, 直到能再写入", why);
   return 1;
 }
 

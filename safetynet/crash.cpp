@@ -26,7 +26,7 @@ void HandBackOnce(const char* what) {
 LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* info) {
   char what[32];
   FormatText(what, sizeof what, "异常 0x%08lx",
-           info && info->ExceptionRecord ? info->ExceptionRecord->ExceptionCode : 0ul);
+             info && info->ExceptionRecord ? info->ExceptionRecord->ExceptionCode : 0ul);
   HandBackOnce(what);
   return previous_filter ? previous_filter(info) : EXCEPTION_CONTINUE_SEARCH;
 }
@@ -57,6 +57,6 @@ void HandBackAfterCrash(const char* what, int active, int32_t* fan_locked, EcLoc
   }
   char text[160];
   FormatText(text, sizeof text, "程序崩溃 (%s): 设置风扇控制到 0x80, 结果: %s", what,
-           verified ? "OK" : "无法设定风扇状态!!!!");
+             verified ? "OK" : "无法设定风扇状态!!!!");
   AppendLogFileLine(text);
 }

@@ -51,7 +51,7 @@ int FanWatch::StartGuard() {
     if (!start_failed) {
       char text[160];
       FormatText(text, sizeof text,
-               "无法启动守护进程 (错误 %lu): 照常调节风扇, 程序被终止时风扇不会交还", error);
+                 "无法启动守护进程 (错误 %lu): 照常调节风扇, 程序被终止时风扇不会交还", error);
       Log(text);
     }
     start_failed = 1;

@@ -25,13 +25,13 @@ int RunGuard(HANDLE main_process, HANDLE flag) {
   FormatText(byte, sizeof byte, "0x%02x", (unsigned)fan);
   char text[LOG_LINE_SIZE];
   FormatText(text, sizeof text,
-           "守护进程: 主程序在调节风扇时结束 (退出码 %lu), 设置风扇控制到 0x80, 结果: %s, "
-           "风扇控制现为 %s",
-           code,
-           verified ? "OK"
-           : driver ? "无法设定风扇状态!!!!"
-                    : "端口驱动无法启动",
-           read ? byte : "无法读取");
+             "守护进程: 主程序在调节风扇时结束 (退出码 %lu), 设置风扇控制到 0x80, 结果: %s, "
+             "风扇控制现为 %s",
+             code,
+             verified ? "OK"
+             : driver ? "无法设定风扇状态!!!!"
+                      : "端口驱动无法启动",
+             read ? byte : "无法读取");
   AppendLogFileLine(text);
   if (verified) RemoveRunMarker();
   if (driver) ShutdownWinIo();

@@ -14,7 +14,7 @@ const char kGuardSwitch[] = "--guard";
 
 int FormatGuardCommandLine(char* out, int size, const char* exe, void* process, void* flag) {
   int n = FormatText(out, (size_t)size, "\"%s\" %s %lu %lu", exe, kGuardSwitch,
-                   (unsigned long)(uintptr_t)process, (unsigned long)(uintptr_t)flag);
+                     (unsigned long)(uintptr_t)process, (unsigned long)(uintptr_t)flag);
   return n > 0 && n < size;
 }
 

@@ -103,7 +103,7 @@ int ReportStaleRunMarker(char* text, int size) {
     if (*c == '\r' || *c == '\n') *c = '\0';
   char line[LOG_LINE_SIZE];
   FormatText(line, sizeof line, "上次运行在调节风扇时意外结束 (最后记录于 %s), 风扇可能未交还 BIOS",
-           when[0] ? when : "?");
+             when[0] ? when : "?");
   AppendLogFileLine(line);
   if (held) {
     CloseHandle(file.handle);

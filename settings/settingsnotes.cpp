@@ -56,7 +56,7 @@ void EchoSettingsNotes(const SettingsNotes& notes, SettingsEcho echo, void* cont
         break;
       default:
         FormatText(line, sizeof line, "  quorvel.ini 第 %d 行: %s: %s", note.line, kWhy[note.kind],
-                 note.text);
+                   note.text);
         break;
     }
     echo(context, line);

@@ -300,7 +300,7 @@ void EchoTable(const SettingKey& row, const LevelStep* table, SettingsEcho echo,
     }
     char entry[64];
     FormatText(entry, sizeof entry, "%s%d℃ -> %s", first ? "" : ",  ",
-             static_cast<int>(table[i].temp), level);
+               static_cast<int>(table[i].temp), level);
     if (!first && strlen(line) + strlen(entry) > ECHO_TABLE_WIDTH) {
       // The comma says the table goes on.
       AppendText(line, sizeof line, ",");
@@ -356,8 +356,8 @@ void EchoSettings(const Settings& settings, const RefusedValues* refused, Settin
       const SettingKey& row = kSettingKeys[i];
       if (row.echo_line != n || row.kind != SETTING_RANGED || !refused->noted[i]) continue;
       FormatText(line, sizeof line, "  %s%s 无效 (%d..%d), 用默认值 %d", row.key, refused->text[i],
-               static_cast<int>(row.range[0].low), static_cast<int>(row.range[0].high),
-               static_cast<int>(row.initial[0]));
+                 static_cast<int>(row.range[0].low), static_cast<int>(row.range[0].high),
+                 static_cast<int>(row.initial[0]));
       echo(context, line);
     }
   }
