@@ -1,9 +1,8 @@
-// The program's formatter against the C library's vsnprintf: format texts
+// The program's formatter against the C library's snprintf: format texts
 // built from the conversions it knows, with any arguments, cut at every size.
 // Buffers are heap blocks of their exact size, so a byte written past one is
 // a finding.
 #include <limits.h>
-#include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -32,36 +31,21 @@ struct Case {
 
 // The formats are built at run time on purpose.
 #pragma clang diagnostic ignored "-Wformat-nonliteral"
-
-int Ours(char* out, size_t size, const char* format, ...) {
-  va_list ap;
-  va_start(ap, format);
-  int n = FormatTextV(out, size, format, ap);
-  va_end(ap);
-  return n;
-}
-
-int Theirs(char* out, size_t size, const char* format, ...) {
-  va_list ap;
-  va_start(ap, format);
-  int n = vsnprintf(out, size, format, ap);
-  va_end(ap);
-  return n;
-}
+#pragma clang diagnostic ignored "-Wformat-security"
 
 template <typename... A>
 void Compare(const Case& c, A... a) {
   const char* f = c.format.c_str();
-  int whole = Theirs(nullptr, 0, f, a...);
+  int whole = snprintf(nullptr, 0, f, a...);
   FUZZ_CHECK(whole >= 0);
-  FUZZ_CHECK(Ours(nullptr, 0, f, a...) == whole);
+  FUZZ_CHECK(FormatText(nullptr, 0, f, a...) == whole);
   size_t last = static_cast<size_t>(whole) + 1;
   for (size_t size = 1; size <= last; size += size < 64 || size + 64 > last ? 1 : 61) {
     std::unique_ptr<char[]> ours(new char[size]), theirs(new char[size]);
     memset(ours.get(), 'Z', size);
     memset(theirs.get(), 'Z', size);
-    FUZZ_CHECK(Ours(ours.get(), size, f, a...) == whole);
-    FUZZ_CHECK(Theirs(theirs.get(), size, f, a...) == whole);
+    FUZZ_CHECK(FormatText(ours.get(), size, f, a...) == whole);
+    FUZZ_CHECK(snprintf(theirs.get(), size, f, a...) == whole);
     FUZZ_CHECK(memcmp(ours.get(), theirs.get(), size) == 0);
   }
 }
@@ -97,10 +81,17 @@ unsigned long Number(FuzzInput& in) {
   return pick & 1 ? n << 32 | in.Word() : n;
 }
 
-// A width or precision from the arguments, small enough that the C library
-// does not refuse the text as too long.
-void StarArg(FuzzInput& in, Case& c, int low) {
-  c.args.push_back({KIND_INT, static_cast<unsigned long>(low + in.Byte() % 80), ""});
+// A width or precision: by `choice` none, `mark` alone, `mark` and digits
+// from `lowest` on, or `mark` and a star whose argument is small enough that
+// the C library does not refuse the text as too long.
+void AddCount(FuzzInput& in, Case& c, int choice, const char* mark, int lowest, int star_low) {
+  if (choice == 0 || (choice == 3 && c.args.size() >= MAX_ARGS - 1)) return;
+  c.format += mark;
+  if (choice == 2) c.format += std::to_string(lowest + in.Byte() % 60);
+  if (choice == 3) {
+    c.format += '*';
+    c.args.push_back({KIND_INT, static_cast<unsigned long>(star_low + in.Byte() % 80), ""});
+  }
 }
 
 void AddConversion(FuzzInput& in, Case& c) {
@@ -114,32 +105,9 @@ void AddConversion(FuzzInput& in, Case& c) {
   bool text = letter == 'c' || letter == 's';
   c.format += '%';
   if (shape & 1) c.format += '-';
-  if (shape & 2 && !text) c.format += '0';  // the zero flag pads numbers only
-  switch (shape >> 2 & 3) {
-    case 1:
-      c.format += std::to_string(1 + in.Byte() % 60);
-      break;
-    case 2:
-      if (c.args.size() < MAX_ARGS - 1) {
-        c.format += '*';
-        StarArg(in, c, -40);
-      }
-      break;
-  }
-  switch (shape >> 4 & 3) {
-    case 1:
-      c.format += '.';
-      break;
-    case 2:
-      c.format += '.' + std::to_string(in.Byte() % 60);
-      break;
-    case 3:
-      if (c.args.size() < MAX_ARGS - 1) {
-        c.format += ".*";
-        StarArg(in, c, -10);
-      }
-      break;
-  }
+  if (shape & 2 && !text) c.format += '0';      // the zero flag pads numbers only
+  AddCount(in, c, shape >> 2 & 3, "", 1, -40);  // a width's digits start past 0, a flag
+  AddCount(in, c, shape >> 4 & 3, ".", 0, -10);
   bool is_long = shape & 0x40 && !text;
   if (is_long) c.format += 'l';
   c.format += letter;
