@@ -7,6 +7,10 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,18 +68,24 @@ struct Row {
   }
 
 // Every size from 0 to past the whole text: the same return, the same bytes,
-// and nothing written past the size.
-void ExpectSameAtEverySize(const Row& row, int k) {
-  const size_t whole = static_cast<size_t>(row.theirs(nullptr, 0, k));
+// and nothing written past the size. `ours` and `theirs` format into a
+// buffer of the size given.
+template <typename Ours, typename Theirs>
+void ExpectSameAtEverySize(Ours ours, Theirs theirs) {
+  const size_t whole = static_cast<size_t>(theirs(nullptr, 0));
   for (size_t size = 0; size <= whole + 2; ++size) {
-    std::vector<char> ours(size + 8, 'Z'), theirs(size + 8, 'Z');
-    int n_ours = row.ours(size ? ours.data() : nullptr, size, k);
-    int n_theirs = row.theirs(size ? theirs.data() : nullptr, size, k);
+    std::vector<char> a(size + 8, 'Z'), b(size + 8, 'Z');
+    int n_ours = ours(size ? a.data() : nullptr, size);
+    int n_theirs = theirs(size ? b.data() : nullptr, size);
     ASSERT_EQ(n_theirs, n_ours) << "size " << size;
-    ASSERT_EQ(std::string(theirs.data(), theirs.size()), std::string(ours.data(), ours.size()))
-        << "size " << size;
-    ASSERT_EQ(std::string(8, 'Z'), std::string(ours.data() + size, 8)) << "size " << size;
+    ASSERT_EQ(std::string(b.data(), b.size()), std::string(a.data(), a.size())) << "size " << size;
+    ASSERT_EQ(std::string(8, 'Z'), std::string(a.data() + size, 8)) << "size " << size;
   }
+}
+
+void ExpectSameAtEverySize(const Row& row, int k) {
+  ExpectSameAtEverySize([&](char* b, size_t n) { return row.ours(b, n, k); },
+                        [&](char* b, size_t n) { return row.theirs(b, n, k); });
 }
 
 const Row kProgramFormats[] = {
@@ -203,5 +213,111 @@ TEST(FormatText, CountsTheWholeTextPastTheBuffer) {
   EXPECT_STREQ("qqq", small);
   EXPECT_EQ(3, FormatText(nullptr, 0, "%03d", 5));
 }
+
+#ifdef QUORVEL_SOURCE
+// The string literals of a source, comments and character literals skipped.
+std::vector<std::string> Literals(const std::string& src) {
+  std::vector<std::string> found;
+  for (size_t i = 0; i < src.size(); ++i) {
+    if (src.compare(i, 2, "//") == 0) {
+      i = src.find('\n', i);
+    } else if (src.compare(i, 2, "/*") == 0) {
+      i = src.find("*/", i + 2);
+      if (i != std::string::npos) ++i;
+    } else if (src[i] == '\'' || src[i] == '"') {
+      const char quote = src[i];
+      std::string text;
+      for (++i; i < src.size() && src[i] != quote; ++i) {
+        if (src[i] == '\\') text += src[i++];
+        text += src[i];
+      }
+      if (quote == '"') found.push_back(text);
+    }
+    if (i == std::string::npos) break;
+  }
+  return found;
+}
+
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#pragma GCC diagnostic ignored "-Wformat-security"
+
+// One conversion as it stands in the program, with edge values of the type
+// it reads (and of its widths and precisions from the arguments).
+void ExpectConversionAsSnprintf(const std::string& spec) {
+  const char* f = spec.c_str();
+  const char letter = spec.back();
+  const bool is_long = spec[spec.size() - 2] == 'l';
+  const size_t dot = spec.find('.');
+  const bool star_width = spec.find('*') < dot, star_precision = spec.find(".*") != spec.npos;
+  for (int k = 0; k < 9; ++k) {
+    SCOPED_TRACE(testing::Message() << spec << " with values " << k);
+    auto same = [&](auto... args) {
+      ExpectSameAtEverySize([&](char* b, size_t n) { return FormatText(b, n, f, args...); },
+                            [&](char* b, size_t n) { return snprintf(b, n, f, args...); });
+    };
+    auto with_value = [&](auto... counts) {
+      if (letter == 'd' || letter == 'i')
+        is_long ? same(counts..., L(k)) : same(counts..., I(k));
+      else if (letter == 'u' || letter == 'x' || letter == 'X')
+        is_long ? same(counts..., UL(k)) : same(counts..., U(k));
+      else if (letter == 'c')
+        same(counts..., 'a' + k);
+      else
+        same(counts..., S(k));
+    };
+    if (star_width && star_precision)
+      with_value(W(k + 1), P(k + 2));
+    else if (star_width)
+      with_value(W(k + 1));
+    else if (star_precision)
+      with_value(P(k + 2));
+    else
+      with_value();
+  }
+}
+
+// Every conversion in a literal of the program's sources is one the formatter
+// knows and formats as snprintf does: a new text with another conversion
+// fails here rather than showing its format in the window or the log.
+TEST(FormatText, EveryConversionInTheProgramsSourcesIsKnown) {
+  const std::regex known("%[-0]*([0-9]+|\\*)?(\\.([0-9]+|\\*)?)?l?[diuxXcs%]");
+  const std::regex conversion("%[-+#0]*[0-9*]*(\\.[0-9*]*)?[hlLqjzt]*[a-zA-Z]");
+  std::set<std::string> specs;
+  int files = 0;
+  for (const char* folder :
+       {"app", "core", "ec", "log", "settings", "ui", "res", "safetynet", "machine", "text"}) {
+    std::filesystem::path dir = std::filesystem::path(QUORVEL_SOURCE) / folder;
+    if (!std::filesystem::exists(dir)) continue;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+      const std::string ext = entry.path().extension().string();
+      if (ext != ".cpp" && ext != ".h") continue;
+      ++files;
+      std::ifstream in(entry.path());
+      std::string src((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      for (const std::string& literal : Literals(src)) {
+        for (size_t at = literal.find('%'); at != std::string::npos;
+             at = literal.find('%', at + 1)) {
+          std::smatch m;
+          std::string rest = literal.substr(at);
+          if (!std::regex_search(rest, m, known, std::regex_constants::match_continuous)) {
+            // "100% of" is no conversion but "%5.1f" and "%+d" are.
+            if (std::regex_search(rest, conversion, std::regex_constants::match_continuous))
+              ADD_FAILURE() << entry.path() << ": a conversion the formatter does not know in \""
+                            << literal << "\"";
+            continue;
+          }
+          if (m.str() != "%%") specs.insert(m.str());
+          at += m.length() - 1;
+        }
+      }
+    }
+  }
+  EXPECT_GT(files, 50);
+  // What the program uses today, at least: a scan that finds less is broken.
+  for (const char* spec : {"%d", "%s", "%02x", "%lu", "%04u", "%*s", "%.*s", "%08lx"})
+    EXPECT_EQ(1u, specs.count(spec)) << spec;
+  for (const std::string& spec : specs) ExpectConversionAsSnprintf(spec);
+}
+#endif
 
 }  // namespace
