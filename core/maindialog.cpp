@@ -11,6 +11,7 @@
 #include "res/version.h"
 #include "settings/settingskeys.h"
 #include "ui/trayicon.h"
+#include "text/format.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ void MainDialog::Build(HINSTANCE instance, const char* program_folder) {
 
   char caption[128] = "";
   GetWindowTextA(window, caption, sizeof caption);
-  snprintf(title, sizeof title, "%s%s", caption, kVersion);
+  FormatText(title, sizeof title, "%s%s", caption, kVersion);
   SetWindowTextA(window, title);
 
   SetWindowLongA(window, GWL_USERDATA, (LONG)(LONG_PTR)this);
@@ -104,7 +105,7 @@ void MainDialog::Build(HINSTANCE instance, const char* program_folder) {
     } else {
       mode = ModeManual;
       char level[16];
-      snprintf(level, sizeof level, "%d", state.fan_control & 0x3F);
+      FormatText(level, sizeof level, "%d", state.fan_control & 0x3F);
       SetDlgItemTextA(window, IDC_MANUAL_LEVEL, level);
     }
   }

@@ -8,6 +8,7 @@
 #include "core/sampletext.h"
 #include "core/smartlevel.h"
 #include "res/resource.h"
+#include "text/format.h"
 #include "ui/controltext.h"
 #include "ui/popupmenu.h"
 #include "ui/trayicon.h"
@@ -145,7 +146,7 @@ void MainDialog::RefreshTitle() {
   const char* wanted = WindowIsMinimized() ? short_status : title;
   if (strcmp(wanted, shown_title) != 0) {
     SetWindowTextA(window, wanted);
-    snprintf(shown_title, sizeof shown_title, "%s", wanted);
+    FormatText(shown_title, sizeof shown_title, "%s", wanted);
   }
   if (!tray) return;
   tray->SetTip(short_status);

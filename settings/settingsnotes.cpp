@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "text/boundedtext.h"
+#include "text/format.h"
 
 void ClearSettingsNotes(SettingsNotes* notes) {
   notes->count = 0;
@@ -45,24 +46,24 @@ void EchoSettingsNotes(const SettingsNotes& notes, SettingsEcho echo, void* cont
     const SettingsNote& note = notes.note[i];
     switch (note.kind) {
       case NOTE_NO_FILE:
-        snprintf(line, sizeof line, "  未找到 quorvel.ini, 使用默认配置");  // not found: defaults
+        FormatText(line, sizeof line, "  未找到 quorvel.ini, 使用默认配置");  // not found: defaults
         break;
       case NOTE_CANNOT_OPEN:
-        snprintf(line, sizeof line, "  无法打开 quorvel.ini, 使用默认配置");  // can't be opened
+        FormatText(line, sizeof line, "  无法打开 quorvel.ini, 使用默认配置");  // can't be opened
         break;
       case NOTE_READ_ERROR:  // a read failed at that line: it and the rest were not read
-        snprintf(line, sizeof line, "  quorvel.ini 第 %d 行: 读取错误, 其余未使用", note.line);
+        FormatText(line, sizeof line, "  quorvel.ini 第 %d 行: 读取错误, 其余未使用", note.line);
         break;
       default:
-        snprintf(line, sizeof line, "  quorvel.ini 第 %d 行: %s: %s", note.line, kWhy[note.kind],
-                 note.text);
+        FormatText(line, sizeof line, "  quorvel.ini 第 %d 行: %s: %s", note.line, kWhy[note.kind],
+                   note.text);
         break;
     }
     echo(context, line);
   }
   if (notes.total > notes.count) {
     // and so many lines more not used
-    snprintf(line, sizeof line, "  quorvel.ini 另有 %d 行未使用", notes.total - notes.count);
+    FormatText(line, sizeof line, "  quorvel.ini 另有 %d 行未使用", notes.total - notes.count);
     echo(context, line);
   }
 }

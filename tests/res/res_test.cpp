@@ -281,7 +281,6 @@ const IconCase kIcons[] = {
     {IDI_APP, 16, RGB(0x6B, 0xBA, 0xD8), 14, 16},
     {IDI_APP, 32, RGB(0x6B, 0xBA, 0xD8), 28, 32},
     {IDI_APP, 48, RGB(0x6B, 0xBA, 0xD8), 42, 48},
-    {IDI_APP, 64, RGB(0x6B, 0xBA, 0xD8), 56, 64},
     {IDI_TRAY_BIOS, 16, RGB(0xAE, 0xAE, 0xAE), 14, 14},
     {IDI_TRAY_LEVEL0, 16, RGB(0x42, 0xC1, 0xEF), 12, 12},
     {IDI_TRAY_LEVEL1, 16, RGB(0xF3, 0xE8, 0x34), 12, 12},
@@ -319,6 +318,28 @@ TEST(Icons, SphereWithLetterAlphaAndColour) {
       }
     }
   }
+}
+
+// The program file carries the frames XP's shell asks for, 32-bit each, and
+// no larger one.
+TEST(Icons, ApplicationIconHoldsTheShellsThreeSizes) {
+  HMODULE self = GetModuleHandleA(nullptr);
+  HRSRC res = FindResourceA(self, MAKEINTRESOURCEA(IDI_APP), RT_GROUP_ICON);
+  ASSERT_NE(nullptr, res);
+  const BYTE* group = static_cast<const BYTE*>(LockResource(LoadResource(self, res)));
+  ASSERT_NE(nullptr, group);
+  // The group's header is 6 bytes, then one 14-byte entry per frame: width,
+  // height, colours, reserved, planes, bits per pixel, size, id.
+  const int count = group[4] | group[5] << 8;
+  ASSERT_EQ(static_cast<DWORD>(6 + 14 * count), SizeofResource(self, res));
+  std::vector<int> sizes;
+  for (int i = 0; i < count; ++i) {
+    const BYTE* entry = group + 6 + 14 * i;
+    EXPECT_EQ(entry[0], entry[1]) << "frame " << i << " is square";
+    EXPECT_EQ(32, entry[6] | entry[7] << 8) << "frame " << i;
+    sizes.push_back(entry[0]);
+  }
+  EXPECT_EQ((std::vector<int>{16, 32, 48}), sizes);
 }
 
 std::string ManifestText() {
