@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "core/autostart.h"
 #include "core/maindialog.h"
 #include "res/resource.h"
 #include "ui/popupmenu.h"
@@ -97,6 +98,13 @@ void MainDialog::Command(WORD id) {
     case IDM_EXIT:
       ExitCommand();
       break;
+    case IDM_AUTOSTART: {
+      // The menu's check mark was the state it found: the click asks the other.
+      char text[256];
+      SetAutostart(!AutostartIsOn(), text, sizeof text);
+      AppendLog(text);
+      break;
+    }
   }
 }
 
@@ -153,5 +161,6 @@ void MainDialog::ShowTrayMenu() {
   FanMode m = ModeFromRadios();
   if (m == ModeBios) menu.CheckItem(IDM_MODE_BIOS, 1);
   if (m == ModeSmart) menu.CheckItem(IDM_MODE_SMART, 1);
+  if (AutostartIsOn()) menu.CheckItem(IDM_AUTOSTART, 1);
   menu.Show(window, NULL, 0);
 }

@@ -22,6 +22,7 @@
 #define IDM_MODE_BIOS 5001
 #define IDM_MODE_SMART 5002
 #define IDM_SHOW_WINDOW 5010
+#define IDM_AUTOSTART 5030
 #define IDM_EXIT 5020
 
 #define IDI_APP 1

@@ -162,7 +162,7 @@ TEST_F(MainDialogTemplate, ModeButtonsUncheckEachOther) {
   }
 }
 
-TEST(TrayMenu, PlainListOfFiveItems) {
+TEST(TrayMenu, PlainListOfSevenItems) {
   struct Item {
     UINT id;
     UINT type;
@@ -172,13 +172,15 @@ TEST(TrayMenu, PlainListOfFiveItems) {
       {IDM_MODE_BIOS, MFT_STRING, "BIOS 模式"},
       {IDM_MODE_SMART, MFT_STRING, "智能模式"},
       {0, MFT_SEPARATOR, ""},
+      {IDM_AUTOSTART, MFT_STRING, "随 Windows 启动"},
+      {0, MFT_SEPARATOR, ""},
       {IDM_SHOW_WINDOW, MFT_STRING, "显示窗口"},
       {IDM_EXIT, MFT_STRING, "结束程序"},
   };
   HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_TRAY_MENU));
   ASSERT_NE(nullptr, menu);
-  ASSERT_EQ(5, GetMenuItemCount(menu));
-  for (int pos = 0; pos < 5; ++pos) {
+  ASSERT_EQ(7, GetMenuItemCount(menu));
+  for (int pos = 0; pos < 7; ++pos) {
     SCOPED_TRACE(testing::Message() << "position " << pos);
     char text[64] = {};
     MENUITEMINFOA mii = {};

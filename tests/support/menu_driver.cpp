@@ -58,6 +58,7 @@ bool MenuOwnerObserve(HWND window, UINT message, WPARAM wparam, LPARAM) {
       run->shown = menu;
       run->checked[0] = GetMenuState(menu, IDM_MODE_BIOS, MF_BYCOMMAND) & MF_CHECKED;
       run->checked[1] = GetMenuState(menu, IDM_MODE_SMART, MF_BYCOMMAND) & MF_CHECKED;
+      run->checked[2] = GetMenuState(menu, IDM_AUTOSTART, MF_BYCOMMAND) & MF_CHECKED;
       return true;
     }
     case WM_TIMER:

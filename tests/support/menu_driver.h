@@ -16,7 +16,7 @@ struct MenuRun {
   bool opened = false;           // the menu window was seen on screen
   RECT rect = {};                // where it was
   HMENU shown = NULL;            // the menu as WM_INITMENUPOPUP gave it
-  bool checked[2] = {};          // 5001, 5002 at opening
+  bool checked[3] = {};          // 5001, 5002, 5030 at opening
   std::vector<WPARAM> commands;  // WM_COMMAND that reached the owner
   int nulls = 0;                 // WM_NULL that reached the owner
   bool watchdog = false;         // the menu had to be ended by force

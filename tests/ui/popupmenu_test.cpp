@@ -32,9 +32,10 @@ TEST_F(PopupMenuTest, LoadsTheTrayMenuFromTheProgram) {
   menu.Load(IDR_TRAY_MENU, (HMODULE)-1);
   EXPECT_EQ(1, menu.owns_menu);
   ASSERT_TRUE(IsMenu(menu.menu));
-  ASSERT_EQ(5, GetMenuItemCount(menu.menu));
-  const UINT commands[] = {IDM_MODE_BIOS, IDM_MODE_SMART, 0, IDM_SHOW_WINDOW, IDM_EXIT};
-  for (int i = 0; i < 5; i++) EXPECT_EQ(commands[i], GetMenuItemID(menu.menu, i)) << i;
+  ASSERT_EQ(7, GetMenuItemCount(menu.menu));
+  const UINT commands[] = {IDM_MODE_BIOS,   IDM_MODE_SMART, 0, IDM_AUTOSTART, 0,
+                           IDM_SHOW_WINDOW, IDM_EXIT};
+  for (int i = 0; i < 7; i++) EXPECT_EQ(commands[i], GetMenuItemID(menu.menu, i)) << i;
   EXPECT_FALSE(Checked(menu.menu, IDM_MODE_BIOS));
   EXPECT_FALSE(Checked(menu.menu, IDM_MODE_SMART));
 }
@@ -91,7 +92,7 @@ TEST_F(PopupMenuTest, DismissedMenuSendsNoCommandAndSurvives) {
     EXPECT_EQ(1, run.nulls);
     // Taken out of the host menu before the host went.
     ASSERT_TRUE(IsMenu(menu.menu));
-    EXPECT_EQ(5, GetMenuItemCount(menu.menu));
+    EXPECT_EQ(7, GetMenuItemCount(menu.menu));
     EXPECT_TRUE(Checked(menu.menu, IDM_MODE_BIOS));
   }
 }
