@@ -20,6 +20,7 @@ int RealUsesTask() { return LOBYTE(LOWORD(GetVersion())) >= 6; }
 struct ProgramPath {
   wchar_t command_w[MAX_PATH];
   wchar_t folder_w[MAX_PATH];
+  wchar_t quoted_w[MAX_PATH + 2];  // the Run key's value
   char command[AUTOSTART_PATH_SIZE];
   char folder[AUTOSTART_PATH_SIZE];
   char folder_ansi[AUTOSTART_PATH_SIZE];
@@ -30,6 +31,10 @@ int FindProgram(ProgramPath& p) {
   DWORD n = GetModuleFileNameW(NULL, p.command_w, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return 0;
   memcpy(p.folder_w, p.command_w, sizeof p.folder_w);
+  p.quoted_w[0] = L'"';
+  memcpy(p.quoted_w + 1, p.command_w, n * sizeof(wchar_t));
+  p.quoted_w[n + 1] = L'"';
+  p.quoted_w[n + 2] = L'\0';
   wchar_t* slash = wcsrchr(p.folder_w, L'\\');
   if (!slash) return 0;
   // A drive's root keeps its backslash: "C:" alone is that drive's current folder.
@@ -210,21 +215,17 @@ int TaskOff(Scheduler& s, char* text, int size) {
   return 1;
 }
 
-// The Run key's value, read back; 0 when there is none.
-int ReadRunValue(HKEY key, wchar_t* value, DWORD size) {
-  DWORD type = 0, bytes = size * sizeof(wchar_t);
-  memset(value, 0, bytes);
-  if (RegQueryValueExW(key, AUTOSTART_NAME_W, NULL, &type, (BYTE*)value, &bytes) != ERROR_SUCCESS ||
-      type != REG_SZ)
-    return 0;
-  value[size - 1] = L'\0';
-  return 1;
+// 1 when the Run key's value is this program, in quotes.
+int RunValueIs(HKEY key, const wchar_t* want) {
+  wchar_t got[MAX_PATH + 3];
+  DWORD type = 0, bytes = sizeof got - sizeof got[0];
+  memset(got, 0, sizeof got);
+  return RegQueryValueExW(key, AUTOSTART_NAME_W, NULL, &type, (BYTE*)got, &bytes) ==
+             ERROR_SUCCESS &&
+         type == REG_SZ && wcscmp(got, want) == 0;
 }
 
 int RunKeyOn(const ProgramPath& p, char* text, int size) {
-  wchar_t want[MAX_PATH + 3], got[MAX_PATH + 3];
-  _snwprintf(want, MAX_PATH + 3, L"\"%ls\"", p.command_w);
-  want[MAX_PATH + 2] = L'\0';
   HKEY key = NULL;
   LONG r = RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, NULL, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
                            NULL, &key, NULL);
@@ -232,9 +233,9 @@ int RunKeyOn(const ProgramPath& p, char* text, int size) {
     AppendFailure(text, size, "打开注册表 Run 键", (DWORD)r);
     return 0;
   }
-  r = RegSetValueExW(key, AUTOSTART_NAME_W, 0, REG_SZ, (const BYTE*)want,
-                     (DWORD)((wcslen(want) + 1) * sizeof(wchar_t)));
-  int same = r == ERROR_SUCCESS && ReadRunValue(key, got, MAX_PATH + 3) && wcscmp(got, want) == 0;
+  r = RegSetValueExW(key, AUTOSTART_NAME_W, 0, REG_SZ, (const BYTE*)p.quoted_w,
+                     (DWORD)((wcslen(p.quoted_w) + 1) * sizeof(wchar_t)));
+  int same = r == ERROR_SUCCESS && RunValueIs(key, p.quoted_w);
   RegCloseKey(key);
   if (r != ERROR_SUCCESS) {
     AppendFailure(text, size, "写入注册表 Run 键", (DWORD)r);
@@ -298,10 +299,7 @@ int AutostartIsOn() {
     HKEY key = NULL;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
       return 0;
-    wchar_t want[MAX_PATH + 3], got[MAX_PATH + 3];
-    _snwprintf(want, MAX_PATH + 3, L"\"%ls\"", p.command_w);
-    want[MAX_PATH + 2] = L'\0';
-    int on = ReadRunValue(key, got, MAX_PATH + 3) && wcscmp(got, want) == 0;
+    int on = RunValueIs(key, p.quoted_w);
     RegCloseKey(key);
     return on;
   }

@@ -193,58 +193,27 @@ int ComposeTaskXml(char* xml, int size, const char* command, const char* folder,
     const char* text;
     const char* value;  // escaped after the text, when given
   } const pieces[] = {
+      // What the scheduler's defaults leave as wanted (one copy, enabled, no
+      // idle condition) is not written.
       {"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n"
        "<Task version=\"1.2\" xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">\r\n"
-       "  <RegistrationInfo>\r\n"
-       "    <Description>Quorvel: the ThinkPad's fan, from the logon on</Description>\r\n"
-       "  </RegistrationInfo>\r\n"
-       "  <Triggers>\r\n"
-       "    <LogonTrigger>\r\n"
-       "      <Enabled>true</Enabled>\r\n"
-       "      <UserId>",
+       "<RegistrationInfo><Description>Quorvel</Description></RegistrationInfo>\r\n"
+       "<Triggers><LogonTrigger><Enabled>true</Enabled><UserId>",
        user},
-      {"</UserId>\r\n"
-       "    </LogonTrigger>\r\n"
-       "  </Triggers>\r\n"
-       "  <Principals>\r\n"
-       "    <Principal id=\"Author\">\r\n"
-       "      <UserId>",
+      {"</UserId></LogonTrigger></Triggers>\r\n"
+       "<Principals><Principal id=\"Author\"><UserId>",
        user},
-      {"</UserId>\r\n"
-       "      <LogonType>InteractiveToken</LogonType>\r\n"
-       "      <RunLevel>HighestAvailable</RunLevel>\r\n"
-       "    </Principal>\r\n"
-       "  </Principals>\r\n"
-       "  <Settings>\r\n"
-       "    <MultipleInstancesPolicy>IgnoreNew</MultipleInstancesPolicy>\r\n"
-       "    <DisallowStartIfOnBatteries>false</DisallowStartIfOnBatteries>\r\n"
-       "    <StopIfGoingOnBatteries>false</StopIfGoingOnBatteries>\r\n"
-       "    <AllowHardTerminate>true</AllowHardTerminate>\r\n"
-       "    <StartWhenAvailable>false</StartWhenAvailable>\r\n"
-       "    <IdleSettings>\r\n"
-       "      <StopOnIdleEnd>false</StopOnIdleEnd>\r\n"
-       "      <RestartOnIdle>false</RestartOnIdle>\r\n"
-       "    </IdleSettings>\r\n"
-       "    <AllowStartOnDemand>true</AllowStartOnDemand>\r\n"
-       "    <Enabled>true</Enabled>\r\n"
-       "    <Hidden>false</Hidden>\r\n"
-       "    <RunOnlyIfIdle>false</RunOnlyIfIdle>\r\n"
-       "    <ExecutionTimeLimit>PT0S</ExecutionTimeLimit>\r\n"
-       "    <Priority>4</Priority>\r\n"
-       "  </Settings>\r\n"
-       "  <Actions Context=\"Author\">\r\n"
-       "    <Exec>\r\n"
-       "      <Command>",
+      {"</UserId><LogonType>InteractiveToken</LogonType>"
+       "<RunLevel>HighestAvailable</RunLevel></Principal></Principals>\r\n"
+       "<Settings><DisallowStartIfOnBatteries>false</DisallowStartIfOnBatteries>"
+       "<StopIfGoingOnBatteries>false</StopIfGoingOnBatteries>"
+       "<ExecutionTimeLimit>PT0S</ExecutionTimeLimit><Priority>4</Priority></Settings>\r\n"
+       "<Actions Context=\"Author\"><Exec><Command>",
        command},
-      {"</Command>\r\n"
-       "      <WorkingDirectory>",
-       folder},
-      {"</WorkingDirectory>\r\n"
-       "    </Exec>\r\n"
-       "  </Actions>\r\n"
-       "</Task>\r\n",
-       NULL},
+      {"</Command><WorkingDirectory>", folder},
+      {"</WorkingDirectory></Exec></Actions>\r\n</Task>\r\n", NULL},
   };
+
   int fits = 1;
   for (const Piece& piece : pieces) {
     AppendRaw(xml, size, piece.text, &fits);

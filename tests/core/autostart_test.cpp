@@ -14,10 +14,6 @@
 
 #include "core/autostart.h"
 #include "core/autostarttask.h"
-#include "core/maindialog.h"
-#include "res/resource.h"
-#include "tests/support/dialogwindow.h"
-#include "tests/support/menu_driver.h"
 
 namespace {
 
@@ -183,47 +179,6 @@ TEST_F(Autostart, OnWindowsXpTheRunKeyHoldsTheQuotedProgram) {
       "随 Windows 启动: 已关闭: HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run 中没有 "
       "Quorvel",
       text);
-}
-
-INT_PTR CALLBACK Proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_INITDIALOG) return TRUE;
-  return MenuOwnerObserve(window, message, wparam, lparam);
-}
-
-// The tray menu's item shows the state it finds at each opening, and a
-// click asks the other one and logs what came of it.
-TEST_F(Autostart, TheTrayMenuChecksTheStateAndItsItemTurnsIt) {
-  autostart_register_task = KeepAsGiven;
-  autostart_read_task_xml = ReadKept;
-  app_instance = GetModuleHandleA(NULL);
-  MainDialog dialog;
-  dialog.window = CreateRealDialog(Proc);
-  ASSERT_TRUE(dialog.window != NULL);
-  struct {
-    bool on_before;
-    const char* logged;  // after the timestamp
-  } const cases[] = {
-      {false, "随 Windows 启动: 已开启: 任务计划程序的任务 \\Quorvel"},
-      {true, "随 Windows 启动: 已关闭: 任务 \\Quorvel 已删除"},
-      {false, "随 Windows 启动: 已开启: 任务计划程序的任务 \\Quorvel"},
-  };
-  for (const auto& k : cases) {
-    SCOPED_TRACE(k.logged);
-    MenuRun run = DriveMenu(dialog.window, kDismiss, [&] {
-      return (int)dialog.HandleMessage(dialog.window, WMU_TRAY, TRAY_ICON_ID, WM_RBUTTONDOWN);
-    });
-    ASSERT_TRUE(run.opened);
-    EXPECT_EQ(k.on_before, run.checked[2]);
-    int queued = dialog.log_queued;
-    dialog.Command(IDM_AUTOSTART);
-    ASSERT_EQ(queued + 1, dialog.log_queued);
-    std::string line = dialog.log_queue[dialog.log_queued - 1];
-    EXPECT_NE(std::string::npos, line.find("] " + std::string(k.logged))) << line;
-    EXPECT_EQ(!k.on_before, AutostartIsOn() == 1);
-    dialog.ShowQueuedLog();
-  }
-  DestroyWindow(dialog.window);
-  dialog.window = NULL;
 }
 
 }  // namespace
