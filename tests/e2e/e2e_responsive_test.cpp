@@ -169,20 +169,16 @@ TEST_F(Responsive, AnExitBehindTheSlowestEcEndsWithinSeconds) {
       WaitFor([&] { return Snap().counters.status_reads > polls + 2 * EC_SPIN_READS; }, 15000));
   DWORD asked = GetTickCount();
   ASSERT_TRUE(Post(WM_CLOSE, 0, 0));
-  DWORD ended = 0;
+  // The probes stop once the window is gone, which comes before the end of
+  // the process.
   Probe p = ProbeUntil(
-      *this,
-      [&] {
-        if (!Running() && !ended) ended = GetTickCount();
-        return ended != 0;
-      },
-      30000);
+      *this, [&] { return !Running(); }, 30000);
   Report("exit behind the slowest EC", p);
-  ASSERT_NE(0u, ended) << "still running after 30 s";
-  printf("exit behind the slowest EC: %lu ms\n", (unsigned long)(ended - asked));
-  EXPECT_LT(ended - asked, kExitBehindSlowestEcMs);
   DWORD code = 99;
-  ASSERT_TRUE(WaitExit(5000, &code));
+  ASSERT_TRUE(WaitExit(30000, &code)) << "still running after a minute";
+  DWORD took = GetTickCount() - asked;
+  printf("exit behind the slowest EC: %lu ms\n", (unsigned long)took);
+  EXPECT_LT(took, kExitBehindSlowestEcMs);
   EXPECT_EQ(0u, code);
   EXPECT_LT(p.slowest, kBoundMs);
   SimEcState end = Snap();
