@@ -472,3 +472,28 @@ TEST(LogChart, EachRunItsOwnLinesAndNoDotForTheExitsRepeatedReading) {
 }
 
 }  // namespace
+
+namespace {
+
+// A hand-back before sleep logs the last verified reading with the time it
+// was read: no new reading, so neither a dot of the chart nor a decision to
+// replay, whatever command follows it.
+TEST(LogChart, AHandBacksCopyOfTheLastReadingIsNeitherChartedNorReplayed) {
+  const std::string copy =
+      "[2027/1/6 0:03:00] 风扇: 0x80 / 最高: 72℃ (72 64 40 41 32 无 31 无 34 35 40 无) (读于 "
+      "2027/1/6 0:02:00)\r\n"
+      "[2027/1/6 0:03:00] 睡眠前: 设置风扇控制到 0x80, 结果: OK\r\n";
+  LogData plain = Read(KnownLog());
+  LogData with = Read(KnownLog() + copy);
+  EXPECT_EQ(0, with.unparsed);
+  std::string svg = Chart(with);
+  EXPECT_EQ(Attributes(Chart(plain), "<circle class=\"sample\"", {}).size(),
+            Attributes(svg, "<circle class=\"sample\"", {}).size());
+  std::string report;
+  ReplaySummary a = Replay(plain, "level=50 0\n", &report);
+  ReplaySummary b = Replay(with, "level=50 0\n", &report);
+  EXPECT_EQ(a.decisions, b.decisions);
+  EXPECT_EQ(a.other_modes + 1, b.other_modes);
+}
+
+}  // namespace
