@@ -47,22 +47,11 @@ void MainDialog::ProcessSample() {
     AskFanCommand(d.command_text, d.level, 0, d.overheat_alarm ? AfterOverheatAlarm : AfterNothing,
                   d.safety ? 1 : -1);
   if (d.holds_fan) HoldWatch();
-  if (d.command) return;
   // With a command its status line goes with it.
-  if (reading_unlogged) {
+  if (reading_unlogged && !d.command) {
     AppendLog(status_line);
     reading_unlogged = 0;
   }
-  // Nothing asked any more (the fan came to the wanted byte, another mode):
-  // the failures are over as well.
-  EndCommandStreak();
-}
-
-void MainDialog::EndCommandStreak() {
-  if (!command_streak.End()) return;
-  char line[256];
-  command_streak.EndLine(line, sizeof line);
-  AppendLog(line);
 }
 
 // Readings are back: said once, and this reading is logged once, with its

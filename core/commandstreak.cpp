@@ -25,7 +25,7 @@ int CommandStreak::Failed(uint32_t now_ms, const char* stamp) {
   return STREAK_MINUTE;
 }
 
-int CommandStreak::End() {
+int CommandStreak::Taken() {
   if (failures_ == 0) return 0;
   // Kept for EndLine; the next failure begins a new streak.
   told_ = failures_;
@@ -41,6 +41,6 @@ void CommandStreak::MinuteLine(char* buffer, size_t size) const {
 }
 
 void CommandStreak::EndLine(char* buffer, size_t size) const {
-  // fan commands fail no more, after N failures in a row since ...
-  snprintf(buffer, size, "风扇命令不再失败: 此前自 %s 起连续失败 %d 次", since_, (int)told_);
+  // the EC takes the fan command again, after N failures in a row since ...
+  snprintf(buffer, size, "EC 重新接受风扇命令: 此前自 %s 起连续失败 %d 次", since_, (int)told_);
 }

@@ -1,7 +1,7 @@
 // A streak of fan commands the EC did not take, and how often it is told: the
 // first failure in full (its lines and the alarm), then at most one line and
 // one alarm a minute with the count, and one line when a command is taken
-// again or none is needed any more. A mode that keeps asking a command the EC keeps refusing would
+// again. A mode that keeps asking a command the EC keeps refusing would
 // otherwise fill the log and sound the alarm at every cycle. Window-free.
 #ifndef QUORVEL_CORE_COMMANDSTREAK_H
 #define QUORVEL_CORE_COMMANDSTREAK_H
@@ -23,9 +23,9 @@ class CommandStreak {
   // A command the EC did not take at `now_ms` (a tick count that wraps),
   // asked at `stamp` (its log timestamp): what to tell of it.
   int Failed(uint32_t now_ms, const char* stamp);
-  // A command the EC took, or a reading that asks none: 1 when that ended a
-  // streak; EndLine then says so (until the next failure).
-  int End();
+  // A command the EC took: 1 when that ended a streak; EndLine then says so
+  // (until the next failure).
+  int Taken();
   int Running() const { return failures_ > 0; }
 
   // The line of a STREAK_MINUTE report.

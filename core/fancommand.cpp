@@ -124,7 +124,11 @@ int MainDialog::FinishFanCommand(const FanCommandTexts& command, WPARAM outcome)
     command_streak.MinuteLine(line, sizeof line);
     AppendLog(line);
   }
-  if (result && AskedByReading(command)) EndCommandStreak();
+  if (result && AskedByReading(command) && command_streak.Taken()) {
+    char line[256];
+    command_streak.EndLine(line, sizeof line);
+    AppendLog(line);
+  }
   // A command the EC did not take waits for the cycle, as an ignored one
   // does: read again at once, the same decision would ask it again at once.
   int read_now = result || !AskedByReading(command);

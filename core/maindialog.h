@@ -235,7 +235,6 @@ class MainDialog {
   void LogCommandStatus(const FanCommandTexts& command);
   void MarkValuesOld();
   void NoteVerifiedReading();
-  void EndCommandStreak();
   void AskAlarm();
   void ShowQueuedLogLine();
   void AfterHandBack(HandBackNext next, int result);

@@ -57,11 +57,12 @@ TEST(CommandStreak, OneReportAMinuteWhateverTheCycle) {
     EXPECT_EQ(c.minutes, counts[STREAK_MINUTE]);
     EXPECT_EQ(c.failures - c.firsts - c.minutes, counts[STREAK_SILENT]);
     ASSERT_TRUE(s.Running());
-    EXPECT_EQ(1, s.End());
+    EXPECT_EQ(1, s.Taken());
     EXPECT_FALSE(s.Running());
-    EXPECT_EQ("风扇命令不再失败: 此前自 12:00:00 起连续失败 " + std::to_string(c.failures) + " 次",
-              End(s));
-    EXPECT_EQ(0, s.End()) << "a command taken outside a streak ends none";
+    EXPECT_EQ(
+        "EC 重新接受风扇命令: 此前自 12:00:00 起连续失败 " + std::to_string(c.failures) + " 次",
+        End(s));
+    EXPECT_EQ(0, s.Taken()) << "a command taken outside a streak ends none";
   }
 }
 
@@ -79,13 +80,13 @@ TEST(CommandStreak, LinesOfAStreakAndTheNextOne) {
   EXPECT_EQ(STREAK_MINUTE, s.Failed(121000, "x"));
   EXPECT_EQ("EC 仍未接受风扇命令: 最近一分钟又失败 3 次, 自 2026/12/21 9:00:00 起共 16 次",
             Minute(s));
-  EXPECT_EQ(1, s.End());
-  EXPECT_EQ("风扇命令不再失败: 此前自 2026/12/21 9:00:00 起连续失败 16 次", End(s));
+  EXPECT_EQ(1, s.Taken());
+  EXPECT_EQ("EC 重新接受风扇命令: 此前自 2026/12/21 9:00:00 起连续失败 16 次", End(s));
 
   EXPECT_EQ(STREAK_FIRST, s.Failed(125000, "2026/12/21 9:02:04"));
   EXPECT_EQ(STREAK_SILENT, s.Failed(130000, "x"));
-  EXPECT_EQ(1, s.End());
-  EXPECT_EQ("风扇命令不再失败: 此前自 2026/12/21 9:02:04 起连续失败 2 次", End(s));
+  EXPECT_EQ(1, s.Taken());
+  EXPECT_EQ("EC 重新接受风扇命令: 此前自 2026/12/21 9:02:04 起连续失败 2 次", End(s));
 }
 
 }  // namespace

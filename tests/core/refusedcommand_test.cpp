@@ -77,7 +77,7 @@ TEST_F(CycleRun, ARefusedCommandComesAgainWithTheNextCycleToldOnceThenOnceAMinut
   Texts log = LogTexts();
   ASSERT_GE(log.size(), 3u);
   EXPECT_EQ((Texts{dialog.status_line, "Manual: 设置风扇控制到 0x03, 结果: OK",
-                   "风扇命令不再失败: 此前自 2026/12/21 9:00:00 起连续失败 2 次"}),
+                   "EC 重新接受风扇命令: 此前自 2026/12/21 9:00:00 起连续失败 2 次"}),
             Texts(log.end() - 3, log.end()));
   EXPECT_EQ("风扇: 0x40 / 最高: 58℃ (58 0 0 0 0 0 0 0 0 0 0 0)", std::string(dialog.status_line));
   EXPECT_FALSE(dialog.command_streak.Running());
@@ -90,20 +90,16 @@ TEST_F(CycleRun, ARefusedCommandComesAgainWithTheNextCycleToldOnceThenOnceAMinut
   EXPECT_EQ(1, Alarms());
   EXPECT_EQ(2, CountOf(Log(), kFailed));
 
-  // It ends as well when no command is needed any more: here the byte came
-  // to the level while the EC still refuses writes.
+  // A reading that asks no command (here the byte came to the level while
+  // the EC still refuses writes) does not end it: only a command taken says
+  // the EC takes commands again.
   ec.regs[0x2F] = 0x03;
   ec.Forget();
-  EXPECT_EQ(0, Cycle());
-  EXPECT_EQ(0, Writes());
-  EXPECT_EQ(0, Alarms());
-  std::string end = LastLog();
-  EXPECT_EQ(0u, end.find("风扇命令不再失败: 此前自 ")) << end;
-  EXPECT_EQ(end.size() - strlen(" 起连续失败 1 次"), end.find(" 起连续失败 1 次")) << end;
-  EXPECT_FALSE(dialog.command_streak.Running());
   size_t lines = LogTexts().size();
   EXPECT_EQ(0, Cycle());
-  EXPECT_EQ(lines, LogTexts().size()) << "said once";
+  EXPECT_EQ(0, Writes());
+  EXPECT_EQ(lines, LogTexts().size());
+  EXPECT_TRUE(dialog.command_streak.Running());
 }
 
 // The read-error limit and the exit keep what they did: each failed
