@@ -5,11 +5,14 @@
 
 #include "core/decision.h"
 #include "core/maindialog.h"
+#include "log/timestamp.h"
 #include "res/resource.h"
+#include "text/boundedtext.h"
 #include "ui/controltext.h"
 #include "text/format.h"
 
 void MainDialog::ProcessSample() {
+  NoteVerifiedReading();
   FanMode now = ModeFromRadios();
   char typed[16] = "";
   if (now == ModeManual)
@@ -24,6 +27,7 @@ void MainDialog::ProcessSample() {
   // would lay out and repaint it, hidden or not, on every cycle.
   SetControlText(controls.Find(window, IDC_FAN_STATE), d.texts.fan_state);
   FormatText(short_status, sizeof short_status, "%s", d.texts.short_text);
+  FormatText(verified_short, sizeof verified_short, "%s", d.texts.short_text);
   SetControlText(controls.Find(window, IDC_FAN_SPEED), d.texts.fan_speed);
   SetControlText(controls.Find(window, IDC_MAX_TEMP), d.texts.max_temp);
   SetControlText(controls.Find(window, IDC_TEMPERATURES), d.texts.temperatures);
@@ -44,6 +48,42 @@ void MainDialog::ProcessSample() {
     AskFanCommand(d.command_text, d.level, 0, d.overheat_alarm ? AfterOverheatAlarm : AfterNothing,
                   d.safety ? 1 : -1);
   if (d.holds_fan) HoldWatch();
+  // With a command its status line goes with it.
+  if (reading_unlogged && !d.command) {
+    AppendLog(status_line);
+    reading_unlogged = 0;
+  }
+}
+
+// Readings are back: said once, and this reading is logged once, with its
+// command or alone.
+void MainDialog::NoteVerifiedReading() {
+  GetLocalTime(&verified_at);
+  if (failed_reads > 0) {
+    char line[128];
+    // EC readings are back, after N failed readings in a row
+    FormatText(line, sizeof line, "EC 读数已恢复: 此前连续 %d 次读取失败", (int)failed_reads);
+    AppendLog(line);
+    reading_unlogged = 1;
+  }
+  failed_reads = 0;
+}
+
+// While readings fail the window and the tray tip keep the last verified
+// values, marked with the time they were read.
+void MainDialog::MarkValuesOld() {
+  failed_reads++;
+  if (verified_short[0] == '\0') return;  // nothing shown yet
+  char at[32];
+  char mark[64];
+  FormatTimeText(verified_at, "HH:mm:ss", at, sizeof at);
+  // old values, read at hh:mm:ss
+  FormatText(mark, sizeof mark, " (旧值, 读于 %s)", at);
+  FormatText(short_status, sizeof short_status, "%s", verified_short);
+  AppendText(short_status, sizeof short_status, mark);
+  char shown[sizeof status_line + sizeof mark];
+  FormatText(shown, sizeof shown, "%s%s", status_line, mark);
+  SetControlText(controls.Find(window, IDC_STATUS), shown);
 }
 
 // The fan at a level the program keeps, written or found so: armed now, not

@@ -2,6 +2,7 @@
 // commands and readings, one job out at a time, and each reading's answer.
 #include "core/maindialog.h"
 #include "ec/acquire.h"
+#include "ec/ecport.h"
 
 namespace {
 
@@ -71,10 +72,18 @@ void MainDialog::StartRead() {
 
 void MainDialog::ReadDone(WPARAM result, LPARAM bus_report) {
   ec_job = EC_JOB_NONE;
+  NoteSharedBus((int)bus_report);
+  if (exit_cancel) {
+    // The exit gave this reading up: no failed reading, nothing to look
+    // at; its hand-back comes next, with the EC's waits working again.
+    exit_cancel = 0;
+    ec_cancel = 0;
+    AskEcThread();
+    return;
+  }
   // Handed over with the answer; the EC thread writes its copy again only
   // in the next reading job.
   state = worker.Reading();
-  NoteSharedBus((int)bus_report);
   deferred_read = result ? 1 : 0;
   AskEcThread();
 }
@@ -96,6 +105,7 @@ void MainDialog::EndRead(WPARAM result) {
     return;
   }
   AppendLog(kReadWarning);
+  MarkValuesOld();
   if (InWakeGrace()) return;  // the EC may still be busy waking
   read_errors++;
   // Once the EC took the hand-back the fan is the firmware's: the failed

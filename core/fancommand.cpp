@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "core/maindialog.h"
+#include "log/timestamp.h"
 #include "res/resource.h"
 #include "text/boundedtext.h"
 #include "text/format.h"
@@ -47,12 +48,42 @@ void MainDialog::AskFanCommand(const char* text, int level, int final_command, A
   AskEcThread();
 }
 
+// The exit, the read-error limit, sleep and the session's end: asked when no
+// reading is new, and told in full every time.
+static int IsHandBack(const FanCommandTexts& command) {
+  return command.after == AfterExit || command.after == AfterReadErrors ||
+         command.after == AfterSleep || command.after == AfterEndSession;
+}
+
+// The commands a reading's decision asks (a mode's, the critical override's)
+// come again with the next cycle's reading while the EC does not take them.
+static int AskedByReading(const FanCommandTexts& command) {
+  return !command.final_command && !IsHandBack(command);
+}
+
+// The state that led to the command. A hand-back comes after the last
+// verified reading, maybe long after: that reading goes with its own time.
+void MainDialog::LogCommandStatus(const FanCommandTexts& command) {
+  // Before any verified reading there is no status to log: no empty line.
+  if (status_line[0] == '\0') return;
+  if (!IsHandBack(command)) {
+    AppendLog(status_line);
+    return;
+  }
+  char stamp[128];
+  char line[sizeof status_line + sizeof stamp + 16];
+  FormatTimestampAt(verified_at, stamp, sizeof stamp);
+  FormatText(line, sizeof line, "%s (读于 %s)", status_line, stamp);
+  AppendLog(line);
+}
+
 int MainDialog::FinishFanCommand(const FanCommandTexts& command, WPARAM outcome) {
   char message[256];
   int result = 0;
+  int report = STREAK_FIRST;  // a failure's lines and alarm
   FormatText(message, sizeof message, "%s", command.message);
 
-  // A refused command changed nothing on the EC, so it asks for no fresh
+  // An ignored command changed nothing on the EC, so it asks for no fresh
   // reading: a mode that keeps asking would otherwise read and log without
   // pause. The cycle timer still repeats the decision.
   if (command.passive) {
@@ -69,8 +100,12 @@ int MainDialog::FinishFanCommand(const FanCommandTexts& command, WPARAM outcome)
       int unconfirmed = (outcome & FAN_WRITTEN) && (outcome & FAN_CUT_OFF);
       AppendText(message, sizeof message,
                  unconfirmed ? "已写入, 读回被截止, 未确认" : "无法设定风扇状态!!!!");
-      Notify(BALLOON_FAN_ALARM, message);  // shown while the alarm sounds
-      AskAlarm();
+      if (AskedByReading(command))
+        report = command_streak.Failed(GetTickCount(), command.timestamp);
+      if (report != STREAK_SILENT) {
+        Notify(BALLOON_FAN_ALARM, message);  // shown while the alarm sounds
+        AskAlarm();
+      }
     }
     // Only a hand-back the EC took ends regulation for good; after a failed
     // one the program keeps regulating and a later exit writes again.
@@ -78,10 +113,27 @@ int MainDialog::FinishFanCommand(const FanCommandTexts& command, WPARAM outcome)
   }
 
   ShowLastCommand(message, command.timestamp);
-  // Before any verified reading there is no status to log: no empty line.
-  if (status_line[0] != '\0') AppendLog(status_line);
-  AppendLog(message);
-  if (!command.final_command && !command.passive) PostMessageA(window, WMU_READ, 0, 0);
+  if (report == STREAK_FIRST) {
+    LogCommandStatus(command);
+    AppendLog(message);
+  } else if (reading_unlogged) {
+    AppendLog(status_line);  // the first reading after failed ones, logged all the same
+  }
+  reading_unlogged = 0;
+  if (report == STREAK_MINUTE) {
+    char line[256];
+    command_streak.MinuteLine(line, sizeof line);
+    AppendLog(line);
+  }
+  if (result && AskedByReading(command) && command_streak.Taken()) {
+    char line[256];
+    command_streak.EndLine(line, sizeof line);
+    AppendLog(line);
+  }
+  // A command the EC did not take waits for the cycle, as an ignored one
+  // does: read again at once, the same decision would ask it again at once.
+  int read_now = result || !AskedByReading(command);
+  if (!command.final_command && !command.passive && read_now) PostMessageA(window, WMU_READ, 0, 0);
   fan_result = result;
 
   switch (command.after) {

@@ -53,6 +53,9 @@ MainDialog::MainDialog()
       fan_result(0),
       log_queued(0),
       limit_handed_back(0),
+      failed_reads(0),
+      reading_unlogged(0),
+      exit_cancel(0),
       hand_back_waiting(0),
       taskbar_created(RegisterWindowMessageA("TaskbarCreated")),
       show_request(RegisterWindowMessageA(SHOW_REQUEST_MESSAGE)),
@@ -61,6 +64,8 @@ MainDialog::MainDialog()
   memset(&overheat, 0, sizeof overheat);
   memset(commands, 0, sizeof commands);
   memset(&running_command, 0, sizeof running_command);
+  memset(&verified_at, 0, sizeof verified_at);
+  verified_short[0] = '\0';
   SetDefaultSettings(settings);
   watch.SetLog(WatchLog, this);
   title[0] = '\0';

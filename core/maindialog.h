@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <stdint.h>
 
+#include "core/commandstreak.h"
 #include "core/levels.h"
 #include "core/overheat.h"
 #include "ec/eclock.h"
@@ -194,6 +195,16 @@ class MainDialog {
   // Window thread: the read-error limit handed the fan back and no reading
   // has verified since.
   int32_t limit_handed_back;
+  // Window thread only: the fan commands the EC did not take in a row.
+  CommandStreak command_streak;
+  // Window thread only: when the last verified reading was taken (local
+  // time), its short status without the mark of old values, and the failed
+  // readings since, which mark the values shown as old.
+  SYSTEMTIME verified_at;
+  char verified_short[128];
+  int32_t failed_reads;
+  int32_t reading_unlogged;  // the first verified one after them waits for its log line
+  int32_t exit_cancel;       // window thread: the exit cut short the reading under way
   // Never unwatched; window thread only. CrashHandBack reads `settings.active`,
   // `fan_locked`, `watch.regulating` and `watch.flag` from whatever thread
   // crashed, sets `fan_locked` (interlocked) and keeps `ec_lock`.
@@ -223,6 +234,9 @@ class MainDialog {
   void ShowTrayMenu();
   void ManualFromTray(int level);
   void ShowLastCommand(const char* message, const char* timestamp);
+  void LogCommandStatus(const FanCommandTexts& command);
+  void MarkValuesOld();
+  void NoteVerifiedReading();
   void AskAlarm();
   void ShowQueuedLogLine();
   void AfterHandBack(HandBackNext next, int result);

@@ -46,8 +46,15 @@ void BuildSampleTexts(const EcSnapshot& sample, int max_temp, int smart, SampleT
     AppendText(texts.fan_state, sizeof texts.fan_state, "BIOS 控制)");
     AppendText(texts.short_text, sizeof texts.short_text, " 默认风扇");
   } else {
-    AppendFormat(texts.fan_state, sizeof texts.fan_state, "风扇级别 %u, 非 Bios)", f & 0x3F);
-    AppendFormat(texts.short_text, sizeof texts.short_text, " Fan %u (%s)", f & 0x3F,
+    // With bit 6 set the EC runs the fan at full speed whatever the level
+    // bits say, so a level number would be a false one.
+    char level[16];
+    if (f & 0x40)
+      FormatText(level, sizeof level, "%s", "全速");
+    else
+      FormatText(level, sizeof level, "%u", f & 0x3F);
+    AppendFormat(texts.fan_state, sizeof texts.fan_state, "风扇级别 %s, 非 Bios)", level);
+    AppendFormat(texts.short_text, sizeof texts.short_text, " Fan %s (%s)", level,
                  smart ? "智能" : "固定");
   }
 

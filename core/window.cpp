@@ -8,6 +8,7 @@
 #include "core/maindialog.h"
 #include "core/sampletext.h"
 #include "core/smartlevel.h"
+#include "ec/ecport.h"
 #include "res/resource.h"
 #include "text/format.h"
 #include "ui/controltext.h"
@@ -139,6 +140,12 @@ void MainDialog::ExitCommand() {
   }
   if (exit_pending) return;
   exit_pending = 1;
+  // A reading under way gives up, as at the end of the session: behind a
+  // slow EC the whole of it would keep the hand-back waiting for minutes.
+  if (ec_job == EC_JOB_READING && !ec_cancel) {
+    exit_cancel = 1;
+    ec_cancel = 1;
+  }
   AskFanCommand("关闭时", 0x80, 1, AfterExit);
 }
 

@@ -128,39 +128,54 @@ TEST_F(Bench, AnswerTimeInEachStateOfTheEc) {
   }
 }
 
-// The exit's hand-back waits for the reading under way to end.
+// The exit while a reading is under way, at 0.1 s a byte and behind the
+// slowest EC (0.5 s a byte): the window's answers meanwhile, and how long the
+// exit took.
 TEST_F(Bench, AnswerTimeDuringAnExitBehindASlowReading) {
-  std::vector<double> answers, exits;
-  for (int run = 0; run < EnvInt("BENCH_EXITS", 3); run++) {
-    if (run) Restart();
-    Prepare(kSmart, kScene);
-    ASSERT_TRUE(Launch());
-    ASSERT_TRUE(WaitWindow(15000));
-    ASSERT_TRUE(FirstSample());
-    // Between readings, so the whole of the next one is slow.
-    ASSERT_TRUE(SyncToCycle(20000));
-    ASSERT_EQ(1, sim_.SetFault(FAULT_SLOW, EC_SPIN_READS + 10));  // 0.1 s a byte
-    uint32_t polls = Snap().counters.status_reads;
-    // Two of its bytes waited for: it is under way.
-    ASSERT_TRUE(
-        WaitFor([&] { return Snap().counters.status_reads > polls + 2 * EC_SPIN_READS; }, 15000));
-    DWORD asked = GetTickCount();
-    ASSERT_TRUE(Post(WM_CLOSE, 0, 0));
-    while (Running()) {
-      double t = RoundTripMs();
-      // The window goes before the process: no window is no unanswered probe.
-      if (!Running() || (t < 0 && !IsWindow(window_))) break;
-      answers.push_back(t < 0 ? kNoAnswerMs : t);
-      Sleep(40);
-      if (GetTickCount() - asked > 60000) break;
+  const struct {
+    const char* answers;
+    const char* exits;
+    int slow;  // status reads before the EC takes a byte
+  } speeds[] = {
+      {"answer_exit_behind_slow_reading", "exit_behind_slow_reading", EC_SPIN_READS + 10},
+      {"answer_exit_behind_slowest_ec", "exit_behind_slowest_ec", EC_SPIN_READS + 50},
+  };
+  bool first = true;
+  for (const auto& speed : speeds) {
+    std::vector<double> answers, exits;
+    for (int run = 0; run < EnvInt("BENCH_EXITS", 3); run++) {
+      if (!first) Restart();
+      first = false;
+      Prepare(kSmart, kScene);
+      ASSERT_TRUE(Launch());
+      ASSERT_TRUE(WaitWindow(15000));
+      ASSERT_TRUE(FirstSample());
+      // Between readings, so the whole of the next one is slow.
+      ASSERT_TRUE(SyncToCycle(20000));
+      ASSERT_EQ(1, sim_.SetFault(FAULT_SLOW, speed.slow));
+      uint32_t polls = Snap().counters.status_reads;
+      // Two of its bytes waited for: it is under way.
+      ASSERT_TRUE(
+          WaitFor([&] { return Snap().counters.status_reads > polls + 2 * EC_SPIN_READS; }, 15000));
+      DWORD asked = GetTickCount();
+      ASSERT_TRUE(Post(WM_CLOSE, 0, 0));
+      while (Running()) {
+        double t = RoundTripMs();
+        // The window goes before the process: no window is no unanswered probe.
+        if (!Running() || (t < 0 && !IsWindow(window_))) break;
+        answers.push_back(t < 0 ? kNoAnswerMs : t);
+        Sleep(40);
+        // A whole reading behind the slowest EC takes about a minute and a half.
+        if (GetTickCount() - asked > 300000) break;
+      }
+      DWORD code = 99;
+      ASSERT_TRUE(WaitExit(5000, &code));
+      exits.push_back(GetTickCount() - asked);
+      EXPECT_EQ(0x80, Fan());
     }
-    DWORD code = 99;
-    ASSERT_TRUE(WaitExit(5000, &code));
-    exits.push_back(GetTickCount() - asked);
-    EXPECT_EQ(0x80, Fan());
+    PrintFigure(speed.answers, answers, "ms");
+    PrintFigure(speed.exits, exits, "ms");
   }
-  PrintFigure("answer_exit_behind_slow_reading", answers, "ms");
-  PrintFigure("exit_behind_slow_reading", exits, "ms");
 }
 
 TEST_F(Bench, CyclesFromATemperatureStepToTheFanCommand) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/maindialog.h"
+#include "ec/ecport.h"
 #include "res/resource.h"
 #include "tests/core/dialog_fixture.h"
 #include "tests/ec/fake_ports.h"
@@ -220,11 +221,12 @@ TEST_F(Cycle, AReadingAndACommandAskedTogetherNeverInterleave) {
   EXPECT_EQ("0x05 (风扇级别 5, 非 Bios)", Text(d, IDC_FAN_STATE));
 }
 
-// The exit asked during a reading waits for it without holding the window;
-// a second exit meanwhile adds nothing; the hand-back runs once, and its
-// lines come before those of the reading it waited for, as they did when the
-// exit waited for the lock.
-TEST_F(Cycle, AnExitBehindAReadingRunsOnceAndFirst) {
+// The exit asked during a reading gives that reading up, as the end of the
+// session does, without holding the window: behind a slow EC the whole
+// reading would keep the hand-back waiting. A second exit meanwhile adds
+// nothing; the hand-back runs once, and the reading given up is neither
+// evaluated nor counted as a failed one.
+TEST_F(Cycle, AnExitCancelsTheReadingUnderWayAndHandsBackOnce) {
   Ini("active=1\ncycle=60\nfanbeep=0 0\n");
   ec.regs[0x2F] = 0x03;
   MainDialog d(app_instance);
@@ -244,16 +246,17 @@ TEST_F(Cycle, AnExitBehindAReadingRunsOnceAndFirst) {
   EXPECT_TRUE(Pump(d, 3000, [&] { return quits > 0; }));
   EXPECT_EQ(1, quits);
   Pump(d, 200);
-  std::vector<std::string> expected = Then(Pass(), Pass());
-  expected.push_back("w2f=80");
-  expected.push_back("r2f");
-  EXPECT_EQ(expected, ec.transactions) << "one hand-back, after the reading";
-  std::vector<std::string> log = LoggedTexts(LogFile());
+  // The byte in hand when the exit came, then no other transaction of the
+  // reading: its next wait sees the cancel.
+  EXPECT_EQ((std::vector<std::string>{"r2f", "w2f=80", "r2f"}), ec.transactions)
+      << "one hand-back, the reading given up";
+  EXPECT_EQ(0, ec_cancel) << "the EC's waits work again";
+  EXPECT_EQ(0, d.exit_cancel);
   const std::string exit = "关闭时: 设置风扇控制到 0x80, 结果: OK";
-  const std::string manual = "Manual: 设置风扇控制到 0x05, 结果: 命令已忽略 (被动模式)";
-  ASSERT_EQ(1, CountOf(LogFile(), exit));
-  ASSERT_EQ(1, CountOf(LogFile(), manual)) << "the held reading, evaluated after the exit";
-  EXPECT_LT(std::find(log.begin(), log.end(), exit), std::find(log.begin(), log.end(), manual));
+  EXPECT_EQ(1, CountOf(LogFile(), exit));
+  EXPECT_EQ(0, CountOf(LogFile(), "Manual: ")) << "the reading given up is not evaluated";
+  EXPECT_EQ(0, CountOf(LogFile(), "Warning: Can't read Status"));
+  EXPECT_EQ(0, d.read_errors);
 }
 
 void RecordedBeep(uint32_t frequency, uint32_t duration);

@@ -29,11 +29,17 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {Passive, Equal, 0, 0, kIgnored, 0, 0},   {Passive, Equal, 1, 0, kIgnored, 0, 0},
-    {Locked, Equal, 0, 0, kIgnored, 1, 0},    {Locked, Equal, 1, 0, kIgnored, 1, 0},
-    {Active, Equal, 0, 1, "OK", 0, 1},        {Active, Equal, 1, 1, "OK", 1, 0},
-    {Active, Different, 0, 0, kFailed, 0, 1}, {Active, Different, 1, 0, kFailed, 0, 0},
-    {Active, ReadFails, 0, 0, kFailed, 0, 1}, {Active, ReadFails, 1, 0, kFailed, 0, 0},
+    {Passive, Equal, 0, 0, kIgnored, 0, 0},
+    {Passive, Equal, 1, 0, kIgnored, 0, 0},
+    {Locked, Equal, 0, 0, kIgnored, 1, 0},
+    {Locked, Equal, 1, 0, kIgnored, 1, 0},
+    {Active, Equal, 0, 1, "OK", 0, 1},
+    {Active, Equal, 1, 1, "OK", 1, 0},
+    // A command the EC did not take waits for the next cycle's reading.
+    {Active, Different, 0, 0, kFailed, 0, 0},
+    {Active, Different, 1, 0, kFailed, 0, 0},
+    {Active, ReadFails, 0, 0, kFailed, 0, 0},
+    {Active, ReadFails, 1, 0, kFailed, 0, 0},
 };
 
 class CommandFanTest : public DialogTest {};
@@ -50,6 +56,7 @@ TEST_F(CommandFanTest, OutcomeTable) {
     ec.refuse_fan_write = c.read_back == Different;
     ec.fail_data_read = c.read_back == ReadFails;
     ec.Forget();
+    dialog.command_streak = CommandStreak();  // each row the first failure of its streak
 
     EXPECT_EQ(c.result, Command("关闭时", 0x80, c.final_command));
 
@@ -129,7 +136,7 @@ TEST_F(CommandFanTest, NoLockNoTrafficAndNoOk) {
     EXPECT_EQ(kAlarmed, ec.sounds);
     EXPECT_EQ(0, dialog.fan_locked);
     EXPECT_EQ(std::string("Manual: 设置风扇控制到 0x00, 结果: ") + kFailed, LastLog());
-    EXPECT_EQ(final_command ? 0 : 1, TakeReads());
+    EXPECT_EQ(0, TakeReads());  // a failed command waits for the cycle
   }
 
   // The lock is usable again afterwards.
@@ -165,6 +172,7 @@ TEST_F(CommandFanTest, ABusAnotherToolHoldsFailsTheCommandWithTheAlarmToldOnce) 
   for (int i = 0; i < 2; i++) {
     SCOPED_TRACE(i);
     ec.Forget();
+    dialog.command_streak = CommandStreak();  // each told in full, as after a streak's end
     EXPECT_EQ(0, Command("Manual", 0x00, 0));
     EXPECT_EQ(0, ec.PortCalls());
     EXPECT_EQ(kAlarmed, ec.sounds);

@@ -48,11 +48,11 @@ TEST_F(NotifyTest, AFailedFanCommandShowsTheAlarmOncePerMinute) {
   ec.refuse_fan_write = true;
   ec.regs[0x2F] = 0x80;
   EXPECT_EQ(0, Command("智能", 3, 0));
-  EXPECT_EQ(0, Command("智能", 3, 0));  // within the minute: the log only
+  EXPECT_EQ(0, Command("智能", 3, 0));  // within the minute: nothing more
   std::vector<std::string> expected = {
       "风扇命令失败|智能: 设置风扇控制到 0x03, 结果: 无法设定风扇状态!!!!"};
   EXPECT_EQ(expected, Balloons());
-  EXPECT_EQ(2, CountOf(Text(IDC_LOG), "无法设定风扇状态!!!!"));
+  EXPECT_EQ(1, CountOf(Text(IDC_LOG), "无法设定风扇状态!!!!"));
   EXPECT_EQ(NIIF_ERROR, (int)shell_recorder::calls.back().info_flags);
 
   // A command the EC took shows none.

@@ -55,13 +55,32 @@ TEST(SampleTexts, BiosControl) {
   EXPECT_STREQ("关闭", t.fan_speed);
 }
 
-TEST(SampleTexts, OnlyBits0To5AreTheLevel) {
-  SampleTexts t;
-  BuildSampleTexts(Sample(0x40, 50), 50, 0, t);
-  EXPECT_STREQ("0x40 (风扇级别 0, 非 Bios)", t.fan_state);
-  EXPECT_STREQ("50℃ Fan 0 (固定)", t.short_text);
-  BuildSampleTexts(Sample(0x7F, 50), 50, 0, t);
-  EXPECT_STREQ("0x7f (风扇级别 63, 非 Bios)", t.fan_state);
+// Bits 0 to 5 are the level; with bit 6 set the EC runs the fan at full
+// speed, which no level number may pretend otherwise.
+TEST(SampleTexts, FullSpeedBitShownAsFullSpeedElseBits0To5AreTheLevel) {
+  const struct {
+    int byte;
+    const char* fan_state;
+    const char* short_text;
+  } cases[] = {
+      {0x00, "0x00 (风扇级别 0, 非 Bios)", "50℃ Fan 0 (固定)"},
+      {0x10, "0x10 (风扇级别 16, 非 Bios)", "50℃ Fan 16 (固定)"},
+      {0x3F, "0x3f (风扇级别 63, 非 Bios)", "50℃ Fan 63 (固定)"},
+      {0x40, "0x40 (风扇级别 全速, 非 Bios)", "50℃ Fan 全速 (固定)"},
+      {0x47, "0x47 (风扇级别 全速, 非 Bios)", "50℃ Fan 全速 (固定)"},
+      {0x7F, "0x7f (风扇级别 全速, 非 Bios)", "50℃ Fan 全速 (固定)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.byte);
+    SampleTexts t;
+    BuildSampleTexts(Sample((uint8_t)c.byte, 50), 50, 0, t);
+    EXPECT_STREQ(c.fan_state, t.fan_state);
+    EXPECT_STREQ(c.short_text, t.short_text);
+    // The log's status line keeps the byte as it is.
+    char head[32];
+    snprintf(head, sizeof head, "风扇: 0x%02x / ", (unsigned)c.byte);
+    EXPECT_EQ(0, strncmp(t.status_line, head, strlen(head))) << t.status_line;
+  }
 }
 
 TEST(SampleTexts, SpeedFFFFIsOff) {

@@ -28,7 +28,8 @@ const char* const kModeName[] = {"watch", "BIOS", "smart", "manual"};
 // What the program does while the fault is on.
 enum During {
   kAnswers,       // the mode answers the change as it does without the fault
-  kCommandFails,  // readings verify, the mode's command does not take: alarm, and again
+  kCommandFails,  // readings verify, the mode's command does not take: alarm, and asked
+                  // again at later cycles (logged once a streak)
   kLimitQuiet,    // readings fail; the limit's hand-back takes (maybe after failed
                   // tries), then the fan is left alone
   kLimitFails,    // readings fail; the limit's hand-back fails, and so does an exit
@@ -210,6 +211,7 @@ class CaseRun : public WatchedRun {
 
     from_ = LogLines();
     reads_at_fault_ = Snap().counters.read_transactions;
+    writes_at_fault_ = Snap().counters.fan_writes;
     if (sim_.SetFault(c_.fault, c_.param) != 1) return "fault";
     Change(c_.mode, true);
     if (!WaitFor([&] { return !Running() || HoldDone(); }, kHoldMs)) return "hold: not seen";
@@ -287,7 +289,8 @@ class CaseRun : public WatchedRun {
       case kAnswers:
         return Answered(c_.mode, c_.mode == kWatch || c_.mode == kSmart);
       case kCommandFails:
-        return CountLines(log, kFailed, from_) >= 2;
+        return CountLines(log, kFailed, from_) >= 1 &&
+               Snap().counters.fan_writes >= writes_at_fault_ + 2;
       case kLimitQuiet:
         return CountLines(log, kLimitOk, from_) >= 1;
       case kLimitFails:
@@ -304,6 +307,7 @@ class CaseRun : public WatchedRun {
   char detail_[96] = "";
   int from_ = 0;
   uint32_t reads_at_fault_ = 0;
+  uint32_t writes_at_fault_ = 0;
 };
 
 // The cases run one at a time: they share one Wine prefix, and the program

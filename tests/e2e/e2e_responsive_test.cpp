@@ -1,6 +1,6 @@
 // The window answers while the EC misbehaves: a probe sends WM_NULL every
 // 50 ms while fan commands fail and sound their alarm, driver calls fail,
-// the EC is slow or dead, and while an exit waits behind a slow reading.
+// the EC is slow or dead, and while an exit ends behind the slowest EC.
 // Its own executable, run alone: it measures the program, not the machine.
 #include <stdio.h>
 
@@ -109,12 +109,15 @@ TEST_F(Responsive, WhileFanCommandsFailOrDriverCallsFail) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     AskLevel5Under(*this, c);
-    int failed = Count(Log(), kFailed);
+    // A refused command is logged once a streak and written again each
+    // cycle; a failed hand-back is logged each time.
+    auto attempts = [&] { return Count(Log(), kFailed) + (int)Snap().counters.fan_writes; };
+    int before = attempts();
     Probe p = ProbeFor(*this, 4000);
     Report(c.name, p);
     EXPECT_LT(p.slowest, kBoundMs);
     // The probe ran against failing commands and their alarms.
-    EXPECT_GE(Count(Log(), kFailed), failed + 2) << Log();
+    EXPECT_GE(attempts(), before + 2) << Log();
     TearDown();
     SetUp();
   }
@@ -150,35 +153,41 @@ TEST_F(Responsive, WhileTheEcIsSlowOrDead) {
   }
 }
 
-TEST_F(Responsive, WhileAnExitWaitsBehindASlowReading) {
+// The slowest EC takes half a second a byte: a whole reading would keep the
+// exit's hand-back waiting for a minute and a half. The exit gives the
+// reading under way up, as the end of the session does, so what is left is
+// the hand-back's own six bytes and the cancelled byte's wait.
+const DWORD kExitBehindSlowestEcMs = 5000;
+
+TEST_F(Responsive, AnExitBehindTheSlowestEcEndsWithinSeconds) {
   StartInManualAtLevel3(*this, "active=1\ncycle=1\nfanbeep=0 0\n");
-  // A byte takes half a second: a reading lasts far longer than the probe.
   ASSERT_TRUE(SyncToCycle(20000));
   ASSERT_EQ(1, sim_.SetFault(FAULT_SLOW, EC_SPIN_READS + 50));
   uint32_t polls = Snap().counters.status_reads;
-  ASSERT_TRUE(WaitFor([&] { return Snap().counters.status_reads > polls; }, 5000));
+  // Two of its bytes waited for: the reading is under way.
+  ASSERT_TRUE(
+      WaitFor([&] { return Snap().counters.status_reads > polls + 2 * EC_SPIN_READS; }, 15000));
+  DWORD asked = GetTickCount();
   ASSERT_TRUE(Post(WM_CLOSE, 0, 0));
-  Probe p = ProbeFor(*this, 3000);
-  EXPECT_TRUE(Running()) << "the exit waits for the reading";
-  EXPECT_EQ(0u, Snap().counters.fan_writes);
-  // Once the EC is quick again the reading ends, then the hand-back runs.
-  ASSERT_EQ(1, sim_.SetFault(FAULT_SLOW, 0));
-  DWORD code = 99;
-  Probe more = ProbeUntil(
+  // The probes stop once the window is gone, which comes before the end of
+  // the process.
+  Probe p = ProbeUntil(
       *this, [&] { return !Running(); }, 30000);
-  if (more.slowest > p.slowest) p.slowest = more.slowest;
-  p.probes += more.probes;
-  p.over += more.over;
-  Report("exit behind a slow reading", p);
-  ASSERT_TRUE(WaitExit(5000, &code));
+  Report("exit behind the slowest EC", p);
+  DWORD code = 99;
+  ASSERT_TRUE(WaitExit(30000, &code)) << "still running after a minute";
+  DWORD took = GetTickCount() - asked;
+  printf("exit behind the slowest EC: %lu ms\n", (unsigned long)took);
+  EXPECT_LT(took, kExitBehindSlowestEcMs);
   EXPECT_EQ(0u, code);
-  EXPECT_LT(p.slowest, 100.0);
+  EXPECT_LT(p.slowest, kBoundMs);
   SimEcState end = Snap();
   EXPECT_EQ(0x80, end.regs[0x2F]);
   ASSERT_EQ(1u, end.counters.fan_writes);
   EXPECT_EQ(0x80, end.counters.fan_write_log[0]);
   std::string log = Log();
   EXPECT_EQ(1, Count(log, "关闭时: 设置风扇控制到 0x80, 结果: OK\r\n")) << log;
+  EXPECT_EQ(0, Count(log, "Warning: Can't read Status")) << "the reading given up is no failure";
 }
 
 }  // namespace

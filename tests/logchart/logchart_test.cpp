@@ -36,6 +36,13 @@ TEST(LogRead, EveryLineOfTheProgramHasItsKind) {
        0, 0, ReasonOther, OutcomeUnknown},
       {"[2026/12/21 02:19:22] 风扇: 0x80 / 最高: 43℃ (43 38 40 41 32 无 31 无 34 35 40 无)",
        LogSample, -1, 0x80, 43, ReasonOther, OutcomeUnknown},
+      // A hand-back's copy of the last verified reading, with its own time.
+      {"[2026/12/21 02:20:40] 风扇: 0x80 / 最高: 43℃ (43 38 40 41 32 无 31 无 34 35 40 无) (读于 "
+       "2026/12/21 02:19:22)",
+       LogSample, -1, 0x80, 43, ReasonOther, OutcomeUnknown},
+      {"[2026/12/21 02:20:40] 风扇: 0x80 / 最高: 43℃ (43 38 40 41 32 无 31 无 34 35 40 无) (读于 "
+       "2026/12/21 02:19:22",
+       LogUnparsed, -1, 0, 0, ReasonOther, OutcomeUnknown},
       {"[2026/12/21 02:19:22] 智能: 设置风扇控制到 0x00, 结果: OK", LogCommand, -1, 0x00, 0,
        ReasonSmart, OutcomeOk},
       {"[4.3.07 13:05:09] 模式切换: 设置风扇控制到 0x80, 结果: 无法设定风扇状态!!!!", LogCommand,
@@ -88,6 +95,7 @@ TEST(LogRead, EveryLineOfTheProgramHasItsKind) {
       EXPECT_EQ(c.max_temp, e.max_temp);
       const uint8_t temps[SENSOR_COUNT] = {43, 38, 40, 41, 32, 0x80, 31, 0x80, 34, 35, 40, 0x80};
       EXPECT_EQ(0, memcmp(temps, e.temps, sizeof temps));
+      EXPECT_EQ(strstr(c.text, "(读于 ") != NULL, e.repeated != 0);
     }
     if (c.kind == LogCommand) {
       EXPECT_EQ(c.fan_or_level, e.level);
@@ -461,6 +469,31 @@ TEST(LogChart, EachRunItsOwnLinesAndNoDotForTheExitsRepeatedReading) {
   EXPECT_EQ(2u + 1, Attributes(svg, "<line class=\"run\"", {}).size());  // and the legend's
   EXPECT_EQ(10u + 1, Attributes(svg, "<path class=\"cmd ok\"", {}).size());
   EXPECT_NE(std::string::npos, svg.find("exit: 0x80 ok (line 21)"));
+}
+
+}  // namespace
+
+namespace {
+
+// A hand-back before sleep logs the last verified reading with the time it
+// was read: no new reading, so neither a dot of the chart nor a decision to
+// replay, whatever command follows it.
+TEST(LogChart, AHandBacksCopyOfTheLastReadingIsNeitherChartedNorReplayed) {
+  const std::string copy =
+      "[2027/1/6 0:03:00] 风扇: 0x80 / 最高: 72℃ (72 64 40 41 32 无 31 无 34 35 40 无) (读于 "
+      "2027/1/6 0:02:00)\r\n"
+      "[2027/1/6 0:03:00] 睡眠前: 设置风扇控制到 0x80, 结果: OK\r\n";
+  LogData plain = Read(KnownLog());
+  LogData with = Read(KnownLog() + copy);
+  EXPECT_EQ(0, with.unparsed);
+  std::string svg = Chart(with);
+  EXPECT_EQ(Attributes(Chart(plain), "<circle class=\"sample\"", {}).size(),
+            Attributes(svg, "<circle class=\"sample\"", {}).size());
+  std::string report;
+  ReplaySummary a = Replay(plain, "level=50 0\n", &report);
+  ReplaySummary b = Replay(with, "level=50 0\n", &report);
+  EXPECT_EQ(a.decisions, b.decisions);
+  EXPECT_EQ(a.other_modes + 1, b.other_modes);
 }
 
 }  // namespace

@@ -111,6 +111,13 @@ static int ParseSample(const char* p, LogEvent* event) {
   }
   if (!Skip(&p, ")")) return 0;
   Skip(&p, kOverheatStatusMark);  // the critical temperature held the fan
+  // A hand-back's copy of the last verified reading, with the time it was read.
+  if (Skip(&p, " (读于 ")) {
+    const char* close = strrchr(p, ')');
+    if (close == NULL || close[1] != '\0') return 0;
+    event->repeated = 1;
+    return 1;
+  }
   return *p == '\0';
 }
 

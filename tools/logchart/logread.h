@@ -49,6 +49,7 @@ struct LogEvent {
   int fan;                      // the fan byte
   int max_temp;                 // the highest temperature the program computed
   uint8_t temps[SENSOR_COUNT];  // 0x80 for an absent sensor
+  int repeated;                 // a hand-back's copy of an earlier reading
 
   // LogCommand
   CommandReason reason;

@@ -71,7 +71,7 @@ void ReplayLog(const LogData& data, const Settings& settings, FILE* report,
     if (e.kind != LogSample) continue;
     int c = CommandAfter(data, i);
     CommandReason reason = c >= 0 ? data.events[c].reason : ReasonSmart;
-    if (reason == ReasonMaxErrors || reason == ReasonClose) {
+    if (e.repeated || reason == ReasonMaxErrors || reason == ReasonClose) {
       // The exit and the read-error limit repeat an old sample.
       summary->other_modes++;
       continue;

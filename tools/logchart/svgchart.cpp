@@ -5,7 +5,7 @@
 enum { FAN_AXIS_TOP = 9 };  // 0..7 the levels, 8 full speed, 9 the EC firmware
 
 int IsFreshSample(const LogData& data, size_t index) {
-  if (data.events[index].kind != LogSample) return 0;
+  if (data.events[index].kind != LogSample || data.events[index].repeated) return 0;
   int c = CommandAfter(data, index);
   if (c < 0) return 1;
   CommandReason r = data.events[c].reason;
