@@ -38,4 +38,20 @@ const char* WinIoAdvice(const WinIoFailure& failure);
 void ComposeWinIoBoxText(char* text, size_t size, const WinIoFailure& failure,
                          const char* system_text);
 
+// The fixed two lines, without a line break after them.
+const char* WinIoBoxHead();
+
+// "Windows 错误 N: the system's text" (trailing line breaks cut), or the
+// number alone, or the words for error 0.
+void FormatWindowsError(char* text, size_t size, uint32_t error, const char* system_text);
+
+// The lines of one failed step: "step, the error" and, when given, the
+// advice on a line of its own.
+void ComposeFailureLines(char* text, size_t size, const char* step, uint32_t error,
+                         const char* system_text, const char* advice);
+
+// The lines below the fixed ones for a WinIo failure.
+void ComposeWinIoStepText(char* text, size_t size, const WinIoFailure& failure,
+                          const char* system_text);
+
 #endif
