@@ -43,9 +43,12 @@ int RunOverPawnIo(const char* channel, int argc, char** argv) {
     fprintf(stderr, "simctl: cannot make the simulated EC on channel %s\n", channel);
     return 2;
   }
-  char why[128];
+  char why[128] = "";
+  char sys[MAX_PATH];
+  DWORD n = GetFullPathNameA(argv[0], sizeof sys, sys, NULL);  // the service needs it whole
+  if (n == 0 || n >= sizeof sys) snprintf(sys, sizeof sys, "%s", argv[0]);
   DWORD started = GetTickCount();
-  if (!SimPawnIoStart(argv[0], why, sizeof why) || !SimPawnIoUseChannel(channel)) {
+  if (!SimPawnIoStart(sys, why, sizeof why) || !SimPawnIoUseChannel(channel)) {
     fprintf(stderr, "simctl: simulated PawnIO: %s\n", why);
     return 2;
   }
