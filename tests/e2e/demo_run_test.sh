@@ -4,15 +4,19 @@
 # command that steers the running demo from a second shell
 # (docs/simulator.md).
 #
-#   demo_run_test.sh SCRATCH    (QUORVEL_RUN_FROM: the built mingw tree)
+#   demo_run_test.sh SCRATCH [winio|pawnio]   (QUORVEL_RUN_FROM: the built mingw tree)
+#
+# Over pawnio the demo runs over the simulated PawnIO device, and its log must
+# say so.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 scratch=$1
+driver=${2:-winio}
 rm -rf "$scratch"
 mkdir -p "$scratch"
 export QUORVEL_WINE_TEMPLATE=$scratch/prefix QUORVEL_RUN_DIR=$scratch/run
 
-bash "$root/scripts/run.sh" --screenshot "$scratch/screenshot.png" --after 3 &
+bash "$root/scripts/run.sh" --driver "$driver" --screenshot "$scratch/screenshot.png" --after 3 &
 demo=$!
 
 # The second shell. Until the program has loaded the simulated driver there
@@ -28,6 +32,12 @@ done
 wait "$demo"
 rc=$?
 rm -rf "$scratch/prefix"
+backend=WinIo
+[ "$driver" = pawnio ] && backend=PawnIO
+if ! iconv -f GBK -t UTF-8 "$scratch/run/quorvel.log" 2>/dev/null | grep -q "端口驱动= auto ($backend)"; then
+  echo "demo_run_test: the demo's log does not say it runs over $backend" >&2
+  exit 1
+fi
 if [ "$steered" != 77 ]; then
   echo "demo_run_test: simctl.sh did not steer the running demo (get load: '$steered')" >&2
   exit 1
