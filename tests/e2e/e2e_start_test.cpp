@@ -108,6 +108,38 @@ bool DismissBox(ProgramRun& run, HWND box, DWORD* code) {
   return run.Click(IDOK) && run.WaitExit(5000, code);
 }
 
+// One failed step as the box tells it: the step, the error with the
+// system's text, and the advice on its own line when there is one.
+std::string StepLines(const std::string& step, DWORD error, const char* advice) {
+  char reason[64];
+  snprintf(reason, sizeof reason, ", Windows 错误 %lu", error);
+  std::string lines = step + reason;
+  std::string system_text = SystemText(error);
+  if (!system_text.empty()) lines += ": " + system_text;
+  if (advice) lines = lines + "\r\n" + advice;
+  return lines;
+}
+
+// Starts the prepared program, which shows only its box, saying `expected`;
+// once it is clicked away the program has ended with exit code 1, written
+// nothing and read no port.
+void ExpectOnlyTheBox(ProgramRun& run, const std::string& expected, uint32_t init_calls) {
+  ASSERT_TRUE(run.Launch());
+  HWND box = NULL;
+  ASSERT_TRUE(
+      run.WaitFor([&] { return (box = run.FindOwnWindow("#32770", "Quorvel")) != NULL; }, 15000));
+  run.window_ = box;
+  EXPECT_EQ(expected, run.Text(0xFFFF));  // the message box's text control
+  EXPECT_EQ(NULL, run.WaitWindow(0, false));
+  DWORD code = 99;
+  ASSERT_TRUE(DismissBox(run, box, &code));
+  EXPECT_EQ(1u, code);
+  EXPECT_FALSE(run.LogExists(run.dir_));
+  SimEcState s = run.Snap();
+  EXPECT_EQ(init_calls, s.counters.init_calls);
+  EXPECT_EQ(0u, s.counters.status_reads);
+}
+
 TEST_F(StartTest, WithoutAWorkingDriverOnlyAMessageBoxThatSaysWhyAndExitCode1) {
   using namespace box_text;
   const char kStart[] = "WinIo.dll 的 InitializeWinIo 失败";
@@ -136,25 +168,8 @@ TEST_F(StartTest, WithoutAWorkingDriverOnlyAMessageBoxThatSaysWhyAndExitCode1) {
     TearDown();
     SetUp();
     Prepare("active=1\ncycle=1\nfanbeep=0 0\n", c.scene, c.layout);
-    ASSERT_TRUE(Launch());
-    HWND box = NULL;
-    ASSERT_TRUE(WaitFor([&] { return (box = FindOwnWindow("#32770", "Quorvel")) != NULL; }, 15000));
-    window_ = box;
-    char reason[64];
-    snprintf(reason, sizeof reason, ", Windows 错误 %lu", c.error);
-    std::string expected = kHead + c.step + reason;
-    std::string system_text = SystemText(c.error);
-    if (!system_text.empty()) expected += ": " + system_text;
-    if (c.advice) expected = expected + "\r\n" + c.advice;
-    EXPECT_EQ(expected, Text(0xFFFF));  // the message box's text control
-    EXPECT_EQ(NULL, WaitWindow(0, false));
-    DWORD code = 99;
-    ASSERT_TRUE(DismissBox(*this, box, &code));
-    EXPECT_EQ(1u, code);
-    EXPECT_FALSE(LogExists(dir_));
-    SimEcState s = Snap();
-    EXPECT_EQ(c.layout == kPlain ? 1u : 0u, s.counters.init_calls);
-    EXPECT_EQ(0u, s.counters.status_reads);
+    ExpectOnlyTheBox(*this, kHead + StepLines(c.step, c.error, c.advice),
+                     c.layout == kPlain ? 1u : 0u);
   }
 }
 
@@ -192,30 +207,9 @@ TEST_F(StartTest, OverPawnIoEachFailedStepSaysWhyAndExitCode1) {
     if (c.device) UseBackend(kPawnIo);
     std::string settings = std::string("active=1\ncycle=1\nfanbeep=0 0\n") + c.driver;
     Prepare(settings.c_str(), "load = 10\n", c.layout);
-    ASSERT_TRUE(Launch());
-    HWND box = NULL;
-    ASSERT_TRUE(WaitFor([&] { return (box = FindOwnWindow("#32770", "Quorvel")) != NULL; }, 15000));
-    window_ = box;
-    char reason[64];
-    snprintf(reason, sizeof reason, ", Windows 错误 %lu", c.error);
-    std::string expected = kHead + c.step + reason;
-    std::string system_text = SystemText(c.error);
-    if (!system_text.empty()) expected += ": " + system_text;
-    expected = expected + "\r\n" + c.advice;
-    if (c.then_winio) {
-      snprintf(reason, sizeof reason, ", Windows 错误 %d", (int)ERROR_MOD_NOT_FOUND);
-      expected +=
-          "\r\n" + kNoWinIo + reason + ": " + SystemText(ERROR_MOD_NOT_FOUND) + "\r\n" + kNoDll;
-    }
-    EXPECT_EQ(expected, Text(0xFFFF));
-    EXPECT_EQ(NULL, WaitWindow(0, false));
-    DWORD code = 99;
-    ASSERT_TRUE(DismissBox(*this, box, &code));
-    EXPECT_EQ(1u, code);
-    EXPECT_FALSE(LogExists(dir_));
-    SimEcState s = Snap();
-    EXPECT_EQ(0u, s.counters.init_calls);
-    EXPECT_EQ(0u, s.counters.status_reads);
+    std::string expected = kHead + StepLines(c.step, c.error, c.advice);
+    if (c.then_winio) expected += "\r\n" + StepLines(kNoWinIo, ERROR_MOD_NOT_FOUND, kNoDll);
+    ExpectOnlyTheBox(*this, expected, 0);
   }
 }
 
