@@ -193,7 +193,9 @@ NTSTATUS LoadModule(Executor* e, const void* blob, ULONG size) {
   static const char kModule[] = SIM_PAWNIO_MODULE;
   if (size != sizeof kModule - 1 || !SameBytes(blob, kModule, size))
     return STATUS_INVALID_IMAGE_HASH;
-  if (e->loaded) return STATUS_SUCCESS;
+  // One module per handle: the real device refuses a second load (its
+  // status is STATUS_ALREADY_INITIALIZED, which these headers lack).
+  if (e->loaded) return STATUS_INVALID_DEVICE_STATE;
   NTSTATUS status = MapChannel(e);
   if (!NT_SUCCESS(status)) return status;
   e->loaded = 1;
@@ -224,7 +226,7 @@ NTSTATUS PortAccess(Executor* e, bool write, ULONGLONG port, ULONGLONG value, UC
 
 NTSTATUS Execute(Executor* e, const UCHAR* in, ULONG in_size, ULONGLONG* out, ULONG out_size,
                  ULONG_PTR* written) {
-  if (!e->loaded) return STATUS_INVALID_DEVICE_STATE;
+  if (!e->loaded) return STATUS_INVALID_PARAMETER;
   if (in_size < SIM_PAWNIO_FN_NAME || (in_size - SIM_PAWNIO_FN_NAME) % 8 != 0)
     return STATUS_INVALID_PARAMETER;
   const ULONGLONG* cells = (const ULONGLONG*)(in + SIM_PAWNIO_FN_NAME);
@@ -240,7 +242,7 @@ NTSTATUS Execute(Executor* e, const UCHAR* in, ULONG in_size, ULONGLONG* out, UL
     NTSTATUS status = PortAccess(e, false, cells[0], 0, &v);
     if (!NT_SUCCESS(status)) return status;
     out[0] = v;
-    *written = 8;
+    *written = out_size;  // the whole output buffer, as the real device says
     return STATUS_SUCCESS;
   }
   if (SameBytes(name, kWrite, sizeof kWrite)) {
@@ -305,7 +307,7 @@ NTSTATUS NTAPI OnControl(PDEVICE_OBJECT, PIRP irp) {
       *(ULONGLONG*)buffer = 1;
       return Complete(irp, STATUS_SUCCESS, 8);
   }
-  return Complete(irp, STATUS_INVALID_DEVICE_REQUEST, 0);
+  return Complete(irp, STATUS_NOT_IMPLEMENTED, 0);
 }
 
 VOID NTAPI OnUnload(PDRIVER_OBJECT) {

@@ -13,6 +13,7 @@
 #include "ec/portbackend.h"
 #include "ec/seams.h"
 #include "sim/simcontrol.h"
+#include "sim/simpawnio.h"
 #include "sim/simpawniohost.h"
 #include "tests/support/scratch.h"
 
@@ -101,6 +102,56 @@ TEST_F(PawnIo, NoCallReachesTheDeviceAfterTheGateCloses) {
   EXPECT_EQ(0u, s.counters.closed_port_calls);
   EXPECT_EQ(1, ShutdownPawnIo());
   EXPECT_EQ(0u, PawnIoGetPortVal(0x66, &v, 1));
+}
+
+// The simulated device's own answers, as the real one with LpcACPIEC gives
+// them: each refusal by its Windows error.
+TEST_F(PawnIo, TheDeviceRefusesAsTheRealOneDoes) {
+  HANDLE d = CreateFileA(PAWNIO_DEVICE_PATH, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING,
+                         0, NULL);
+  ASSERT_NE(INVALID_HANDLE_VALUE, d);
+  auto control = [&](DWORD code, const void* in, DWORD in_size, DWORD out_size, DWORD* got) {
+    static unsigned long long out[4];
+    SetLastError(0);
+    BOOL ok = DeviceIoControl(d, code, (void*)in, in_size, out, out_size, got, NULL);
+    return ok ? 0u : GetLastError();
+  };
+  unsigned char read[SIM_PAWNIO_FN_NAME + 8] = "ioctl_pio_read";
+  read[SIM_PAWNIO_FN_NAME] = 0x66;
+  unsigned char other[SIM_PAWNIO_FN_NAME + 8] = "ioctl_pio_read";
+  other[SIM_PAWNIO_FN_NAME] = 0x70;
+  unsigned char nothing[SIM_PAWNIO_FN_NAME + 8] = "ioctl_pio_nothing";
+  const char module[] = SIM_PAWNIO_MODULE;
+  std::string bad = module;
+  bad[0] ^= 0x20;
+  DWORD got = 99;
+  struct Step {
+    const char* name;
+    DWORD code;
+    const void* in;
+    DWORD in_size, out_size;
+    DWORD error;
+  } steps[] = {
+      {"a function before a module", SIM_PAWNIO_IOCTL_EXECUTE, read, sizeof read, 8,
+       ERROR_INVALID_PARAMETER},
+      {"a module without the signature", SIM_PAWNIO_IOCTL_LOAD, bad.data(), (DWORD)bad.size(), 0,
+       577 /* ERROR_INVALID_IMAGE_HASH */},
+      {"the module", SIM_PAWNIO_IOCTL_LOAD, module, sizeof module - 1, 0, 0},
+      {"a second module", SIM_PAWNIO_IOCTL_LOAD, module, sizeof module - 1, 0,
+       ERROR_BAD_COMMAND /* STATUS_INVALID_DEVICE_STATE */},
+      {"the status port", SIM_PAWNIO_IOCTL_EXECUTE, read, sizeof read, 8, 0},
+      {"another port", SIM_PAWNIO_IOCTL_EXECUTE, other, sizeof other, 8, ERROR_ACCESS_DENIED},
+      {"a function the module lacks", SIM_PAWNIO_IOCTL_EXECUTE, nothing, sizeof nothing, 8,
+       ERROR_NOT_FOUND},
+  };
+  for (const Step& step : steps) {
+    EXPECT_EQ(step.error, control(step.code, step.in, step.in_size, step.out_size, &got))
+        << step.name;
+  }
+  EXPECT_EQ(8u, got);  // the read's one cell
+  EXPECT_EQ(1u, Snap().counters.init_calls);
+  EXPECT_EQ(1u, Snap().counters.status_reads);
+  CloseHandle(d);
 }
 
 // Auto takes PawnIO when its device opens and binds the seams to it; a
