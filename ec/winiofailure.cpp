@@ -58,8 +58,9 @@ const char* WinIoAdvice(const WinIoFailure& f) {
   return NULL;
 }
 
+namespace {
+
 void FormatWindowsError(char* text, size_t size, uint32_t error, const char* system_text) {
-  if (size == 0) return;
   size_t n = system_text ? Trimmed(system_text) : 0;
   if (error == 0)
     snprintf(text, size, "%s", "Windows 错误 0 (未给出原因)");
@@ -68,6 +69,8 @@ void FormatWindowsError(char* text, size_t size, uint32_t error, const char* sys
   else
     snprintf(text, size, "Windows 错误 %lu: %.*s", (unsigned long)error, (int)n, system_text);
 }
+
+}  // namespace
 
 void ComposeFailureLines(char* text, size_t size, const char* step, uint32_t error,
                          const char* system_text, const char* advice) {

@@ -41,12 +41,9 @@ void ComposeWinIoBoxText(char* text, size_t size, const WinIoFailure& failure,
 // The fixed two lines, without a line break after them.
 const char* WinIoBoxHead();
 
-// "Windows 错误 N: the system's text" (trailing line breaks cut), or the
-// number alone, or the words for error 0.
-void FormatWindowsError(char* text, size_t size, uint32_t error, const char* system_text);
-
-// The lines of one failed step: "step, the error" and, when given, the
-// advice on a line of its own.
+// The lines of one failed step: "step, Windows 错误 N: the system's text"
+// (its trailing line breaks cut; the number alone without a text; words for
+// error 0) and, when given, the advice on a line of its own.
 void ComposeFailureLines(char* text, size_t size, const char* step, uint32_t error,
                          const char* system_text, const char* advice);
 
