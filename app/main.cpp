@@ -11,8 +11,8 @@
 #include "core/autostarttask.h"
 #include "core/maindialog.h"
 #include "ec/ecport.h"
+#include "ec/portbackend.h"
 #include "ec/realseams.h"
-#include "ec/winio.h"
 #include "log/eventlog.h"
 #include "log/logtext.h"
 #include "safetynet/crash.h"
@@ -21,6 +21,7 @@
 #include "safetynet/runmarker.h"
 #include "safetynet/singleinstance.h"
 #include "text/format.h"
+#include "settings/settingsparser.h"
 
 namespace {
 
@@ -49,24 +50,41 @@ int UseSettingsBesideProgram(char* folder, DWORD size) {
   return SetCurrentDirectoryA(folder) != 0;
 }
 
+// The system's text for `error` into `text`; empty when there is none. A
+// text too long for the buffer fails the call, and the number stands alone.
+void SystemText(uint32_t error, char* text, DWORD size) {
+  if (error == 0 || !FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                    NULL, error, 0, text, size, NULL))
+    text[0] = '\0';
+  text[size - 1] = '\0';
+}
+
 // The fixed message box, and below it why the driver did not start.
-void ShowDriverFailure(const WinIoFailure& why) {
-  char system_text[WINIO_SYSTEM_TEXT_SIZE] = "";
-  // A text too long for the buffer fails the call, and the number stands alone.
-  if (why.error == 0 || !FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        NULL, why.error, 0, system_text, sizeof system_text, NULL))
-    system_text[0] = '\0';
-  system_text[sizeof system_text - 1] = '\0';
-  char text[WINIO_BOX_TEXT_SIZE];
-  ComposeWinIoBoxText(text, sizeof text, why, system_text);
+void ShowDriverFailure(const PortStartFailure& why) {
+  char winio_text[WINIO_SYSTEM_TEXT_SIZE] = "";
+  char pawnio_text[WINIO_SYSTEM_TEXT_SIZE] = "";
+  SystemText(why.winio.error, winio_text, sizeof winio_text);
+  SystemText(why.pawnio.error, pawnio_text, sizeof pawnio_text);
+  char text[PORT_BOX_TEXT_SIZE];
+  ComposePortBoxText(text, sizeof text, why, pawnio_text, winio_text);
   MessageBoxA(NULL, text, "Quorvel", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+}
+
+// Which port driver the settings ask for; the file is read again, with its
+// echo, once the dialog exists. Nothing is logged here.
+int DriverSetting() {
+  Settings settings;
+  SetDefaultSettings(settings);
+  SettingsNotes notes;
+  LoadSettingsFile(settings, "quorvel.ini", &notes);
+  return settings.driver;
 }
 
 // The program's teardown, in this order, at the exit command and at the end
 // of the session alike.
 void Teardown(MainDialog* dialog) {
   delete dialog;
-  ShutdownWinIo();
+  StopPortBackend();
 }
 
 // The session may end the process as soon as WM_ENDSESSION returns.
@@ -126,8 +144,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
   }
   char previous_run[LOG_LINE_SIZE];
   ReportStaleRunMarker(previous_run, sizeof previous_run);  // the first line of this run
-  WinIoFailure why;
-  if (!InitializeWinIo(&why)) {
+  PortStartFailure why;
+  if (!StartPortBackend(DriverSetting(), &why)) {
     ShowDriverFailure(why);
     return 1;
   }

@@ -2,6 +2,7 @@
 #include <string.h>
 
 #include "core/maindialog.h"
+#include "ec/portbackend.h"
 #include "settings/settingsparser.h"
 #include "text/format.h"
 
@@ -14,7 +15,7 @@ void MainDialog::LoadSettings(const char* path, const char* program_folder) {
   memset(&refused, 0, sizeof refused);
   SettingsNotes notes;
   LoadSettingsFile(settings, path, &notes, &refused);
-  EchoSettings(settings, &refused, EchoToLog, this);
+  EchoSettings(settings, &refused, EchoToLog, this, PortBackendName());
   // After the echo, which stays as it always was: where the files are when
   // not in the working folder, and what of the file was not used.
   if (program_folder != NULL) {

@@ -6,7 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "ec/winio.h"
+#include "ec/portbackend.h"
 #include "res/resource.h"
 #include "res/version.h"
 #include "settings/settingskeys.h"
@@ -153,7 +153,7 @@ int MainDialog::StartEcThread() { return worker.Start(window, &ec_lock, &shared_
 void MainDialog::StopReader() {
   if (worker.Stop(READER_EXIT_WAIT_MS)) return;
   AppendLog("Exit: the reading did not end within 2000 ms; the port driver is closed to it");
-  CloseWinIoGate();
+  ClosePortGate();
   if (!worker.Stop(READER_GIVE_UP_MS)) {
     AppendLog("Exit: the reading hangs in the port driver; ending without stopping the driver");
     if (tray) delete tray;

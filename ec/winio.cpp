@@ -1,6 +1,8 @@
 #include "ec/winio.h"
 #include "text/format.h"
 
+#include "ec/portgate.h"
+
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
@@ -24,24 +26,7 @@ struct Driver {
 
 Driver driver;
 
-// The gate: open from a successful start until the stop. Two counters that
-// are zero before any code runs, so there is nothing to set up lazily and no
-// set-up to race; a call that hangs in the driver holds no lock that the
-// stop would wait on.
-volatile LONG gate_open = 0;
-volatile LONG calls_inside = 0;  // calls past the gate, maybe inside the driver
-
-// A call counts itself in before it looks at the gate, so a stop that closed
-// the gate and then finds no call inside knows that none will reach the
-// driver any more.
-template <class Call>
-uint32_t ThroughGate(Call call) {
-  uint32_t r = 0;
-  InterlockedIncrement(&calls_inside);
-  if (InterlockedCompareExchange(&gate_open, 0, 0)) r = call();
-  InterlockedDecrement(&calls_inside);
-  return r;
-}
+PortGate gate;
 
 // The export `name`; the first one missing is named in `why` with its error.
 FARPROC Export(HMODULE module, const char* name, WinIoFailure* why) {
@@ -86,7 +71,7 @@ HMODULE LoadFromFolder(const char* folder, const char* name, WinIoFailure* why) 
 }  // namespace
 
 int InitializeWinIoFrom(const char* folder, WinIoFailure* why) {
-  if (driver.module) return InterlockedCompareExchange(&gate_open, 0, 0) ? 1 : 0;
+  if (driver.module) return GateOpen(gate);
   // The candidate that got furthest tells the user most; the first of equals.
   WinIoFailure furthest;
   memset(&furthest, 0, sizeof furthest);
@@ -110,7 +95,7 @@ int InitializeWinIoFrom(const char* folder, WinIoFailure* why) {
     bool started = (driver.init() & 0xFF) != 0;
     furthest.error = GetLastError();
     if (started) {
-      InterlockedExchange(&gate_open, 1);
+      OpenGate(gate);
       return 1;
     }
     furthest.step = WINIO_START_FAILED;
@@ -121,32 +106,9 @@ int InitializeWinIoFrom(const char* folder, WinIoFailure* why) {
   return 0;
 }
 
-int InitializeWinIo(WinIoFailure* why) {
-  char folder[MAX_PATH];
-  DWORD n = GetModuleFileNameA(NULL, folder, sizeof folder);
-  char* slash = n > 0 && n < sizeof folder ? strrchr(folder, '\\') : NULL;
-  if (!slash) {
-    if (why) {
-      memset(why, 0, sizeof *why);
-      why->step = WINIO_NO_DLL;
-      why->error = n == 0 ? GetLastError() : ERROR_FILENAME_EXCED_RANGE;
-    }
-    return 0;
-  }
-  *slash = '\0';
-  return InitializeWinIoFrom(folder, why);
-}
+void CloseWinIoGate() { CloseGate(gate); }
 
-void CloseWinIoGate() { InterlockedExchange(&gate_open, 0); }
-
-int WaitWinIoIdle(uint32_t limit_ms) {
-  for (uint32_t waited = 0; InterlockedCompareExchange(&calls_inside, 0, 0) != 0;
-       waited += WINIO_IDLE_POLL_MS) {
-    if (waited >= limit_ms) return 0;
-    Sleep(WINIO_IDLE_POLL_MS);
-  }
-  return 1;
-}
+int WaitWinIoIdle(uint32_t limit_ms) { return WaitGateIdle(gate, limit_ms); }
 
 int ShutdownWinIo() {
   CloseWinIoGate();
@@ -161,9 +123,9 @@ int ShutdownWinIo() {
 }
 
 uint32_t WinIoGetPortVal(uint16_t port, uint32_t* value, uint8_t size) {
-  return ThroughGate([&] { return driver.get(port, value, size); });
+  return ThroughGate(gate, [&] { return driver.get(port, value, size); });
 }
 
 uint32_t WinIoSetPortVal(uint16_t port, uint32_t value, uint8_t size) {
-  return ThroughGate([&] { return driver.set(port, value, size); });
+  return ThroughGate(gate, [&] { return driver.set(port, value, size); });
 }

@@ -9,14 +9,8 @@
 
 #include "ec/winiofailure.h"
 
-// 1 when WinIo.dll (or else WinIo32.dll) beside the program was loaded, has
-// all four exports, and its InitializeWinIo reported success. On failure
-// `why`, when given, gets the furthest step a DLL reached and its error.
-int InitializeWinIo(WinIoFailure* why = nullptr);
-
 enum {
   WINIO_STOP_WAIT_MS = 1000,  // how long a stop waits for a call inside the driver
-  WINIO_IDLE_POLL_MS = 5,
 };
 
 // Closes the gate, waits at most WINIO_STOP_WAIT_MS for the calls inside the
@@ -35,7 +29,10 @@ int WaitWinIoIdle(uint32_t limit_ms);
 uint32_t WinIoGetPortVal(uint16_t port, uint32_t* value, uint8_t size);
 uint32_t WinIoSetPortVal(uint16_t port, uint32_t value, uint8_t size);
 
-// Loads the driver DLL from a folder of the caller's choice; for tests.
+// 1 when WinIo.dll (or else WinIo32.dll) in `folder` (the program's own, see
+// ec/portbackend.h) was loaded, has all four exports, and its InitializeWinIo
+// reported success. On failure `why`, when given, gets the furthest step a
+// DLL reached and its error.
 int InitializeWinIoFrom(const char* folder, WinIoFailure* why = nullptr);
 
 #endif

@@ -59,8 +59,29 @@ const char* WinIoAdvice(const WinIoFailure& f) {
   return NULL;
 }
 
-void ComposeWinIoBoxText(char* text, size_t size, const WinIoFailure& f, const char* system_text) {
+namespace {
+
+void FormatWindowsError(char* text, size_t size, uint32_t error, const char* system_text) {
+  size_t n = system_text ? Trimmed(system_text) : 0;
+  if (error == 0)
+    FormatText(text, size, "%s", "Windows 错误 0 (未给出原因)");
+  else if (n == 0)
+    FormatText(text, size, "Windows 错误 %lu", (unsigned long)error);
+  else
+    FormatText(text, size, "Windows 错误 %lu: %.*s", (unsigned long)error, (int)n, system_text);
+}
+
+}  // namespace
+
+void ComposeFailureLines(char* text, size_t size, const char* step, uint32_t error,
+                         const char* system_text, const char* advice) {
   if (size == 0) return;
+  char reason[WINIO_SYSTEM_TEXT_SIZE + 32];
+  FormatWindowsError(reason, sizeof reason, error, system_text);
+  FormatText(text, size, "%s, %s%s%s", step, reason, advice ? "\r\n" : "", advice ? advice : "");
+}
+
+void ComposeWinIoStepText(char* text, size_t size, const WinIoFailure& f, const char* system_text) {
   char step[64];
   switch (f.step) {
     case WINIO_NO_DLL:
@@ -76,16 +97,14 @@ void ComposeWinIoBoxText(char* text, size_t size, const WinIoFailure& f, const c
       FormatText(step, sizeof step, "%s 的 InitializeWinIo 失败", f.dll);
       break;
   }
-  char reason[WINIO_SYSTEM_TEXT_SIZE + 32];
-  size_t n = system_text ? Trimmed(system_text) : 0;
-  if (f.error == 0)
-    FormatText(reason, sizeof reason, "%s", "Windows 错误 0 (未给出原因)");
-  else if (n == 0)
-    FormatText(reason, sizeof reason, "Windows 错误 %lu", (unsigned long)f.error);
-  else
-    FormatText(reason, sizeof reason, "Windows 错误 %lu: %.*s", (unsigned long)f.error, (int)n,
-               system_text);
-  const char* advice = WinIoAdvice(f);
-  FormatText(text, size, "%s\r\n\r\n%s, %s%s%s", kHead, step, reason, advice ? "\r\n" : "",
-             advice ? advice : "");
+  ComposeFailureLines(text, size, step, f.error, system_text, WinIoAdvice(f));
+}
+
+const char* WinIoBoxHead() { return kHead; }
+
+void ComposeWinIoBoxText(char* text, size_t size, const WinIoFailure& f, const char* system_text) {
+  if (size == 0) return;
+  char lines[WINIO_BOX_TEXT_SIZE];
+  ComposeWinIoStepText(lines, sizeof lines, f, system_text);
+  FormatText(text, size, "%s\r\n\r\n%s", kHead, lines);
 }

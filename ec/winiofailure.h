@@ -38,4 +38,17 @@ const char* WinIoAdvice(const WinIoFailure& failure);
 void ComposeWinIoBoxText(char* text, size_t size, const WinIoFailure& failure,
                          const char* system_text);
 
+// The fixed two lines, without a line break after them.
+const char* WinIoBoxHead();
+
+// The lines of one failed step: "step, Windows 错误 N: the system's text"
+// (its trailing line breaks cut; the number alone without a text; words for
+// error 0) and, when given, the advice on a line of its own.
+void ComposeFailureLines(char* text, size_t size, const char* step, uint32_t error,
+                         const char* system_text, const char* advice);
+
+// The lines below the fixed ones for a WinIo failure.
+void ComposeWinIoStepText(char* text, size_t size, const WinIoFailure& failure,
+                          const char* system_text);
+
 #endif

@@ -3,7 +3,7 @@
 #include <stdio.h>
 
 #include "ec/handback.h"
-#include "ec/winio.h"
+#include "ec/portbackend.h"
 #include "log/eventlog.h"
 #include "log/logtext.h"
 #include "safetynet/runmarker.h"
@@ -15,7 +15,7 @@ int RunGuard(HANDLE main_process, HANDLE flag) {
   if (WaitForSingleObject(flag, 0) != WAIT_OBJECT_0) return 0;
   DWORD code = 0;
   GetExitCodeProcess(main_process, &code);
-  int driver = InitializeWinIo();
+  int driver = StartPortBackend(InheritedPortDriver());
   int read = 0;
   uint8_t fan = 0;
   // The main process may have died inside a transaction: each try first
@@ -34,6 +34,6 @@ int RunGuard(HANDLE main_process, HANDLE flag) {
              read ? byte : "无法读取");
   AppendLogFileLine(text);
   if (verified) RemoveRunMarker();
-  if (driver) ShutdownWinIo();
+  if (driver) StopPortBackend();
   return verified ? 0 : 1;
 }

@@ -3,7 +3,10 @@
 #
 #   bash scripts/bench.sh           EC traffic per verified reading (the simulated
 #                                   EC on the host, deterministic), the program's
-#                                   size and its imports: a few seconds
+#                                   size and its imports, and a verified reading
+#                                   over each port driver under Wine (the simulated
+#                                   WinIo DLL and PawnIO device, on one CPU): its
+#                                   port accesses and time; about half a minute
 #   bash scripts/bench.sh --heavy   also the real program under Wine beside the
 #                                   simulated EC: answer times, a temperature step
 #                                   to the fan command, CPU per cycle beside an idle
@@ -26,8 +29,8 @@ bash scripts/bootstrap.sh >/dev/null
 cmake --preset host >/dev/null
 cmake --build --preset host --target ec_bench >/dev/null
 cmake --preset mingw >/dev/null
-cmake --build --preset mingw --target quorvel sim_winio bench_probe bench_idle bench_roundtrip \
-  logview_timing_test >/dev/null
+cmake --build --preset mingw --target quorvel sim_winio sim_pawnio bench_probe bench_idle \
+  bench_roundtrip bench_backend logview_timing_test >/dev/null
 
 status=0
 tmp=$(mktemp -d)
@@ -62,6 +65,10 @@ if [ -f scripts/check-imports.sh ]; then
 else
   row import_check 0 - "(no scripts/check-imports.sh)"
 fi
+
+# The same reading over WinIo and over PawnIO, whose every port access is an
+# I/O control through Wine's device host.
+QUORVEL_WINE_ONE_CPU=1 wine_figures build/mingw/tests/bench/bench_backend.exe
 
 [ $heavy = 1 ] || exit $status
 

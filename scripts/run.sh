@@ -8,6 +8,10 @@
 #                                         run headless, open the window from
 #                                         the tray, save a picture, stop; fails
 #                                         when the window is not in the picture
+#   scripts/run.sh --driver pawnio [...]  the same over the simulated PawnIO
+#                                         device (a kernel driver in Wine's
+#                                         device host) instead of the simulated
+#                                         WinIo DLL; --driver winio is the default
 #
 # While it runs, scripts/simctl.sh steers its simulated EC from another shell.
 #
@@ -21,13 +25,17 @@ root=$PWD
 
 shot=""
 after=20
+driver=winio
+usage="usage: $0 [--driver winio|pawnio] [--screenshot out.png [--after SECONDS]]"
 while [ $# -gt 0 ]; do
   case "$1" in
     --screenshot) shot=$2; shift 2 ;;
     --after) after=$2; shift 2 ;;
-    *) echo "usage: $0 [--screenshot out.png [--after SECONDS]]" >&2; exit 2 ;;
+    --driver) driver=${2:-}; shift 2 ;;
+    *) echo "$usage" >&2; exit 2 ;;
   esac
 done
+case "$driver" in winio|pawnio) ;; *) echo "$usage" >&2; exit 2 ;; esac
 case "$shot" in ""|/*) ;; *) shot="$root/$shot" ;; esac
 say() { echo "run: $*"; }
 
@@ -36,7 +44,7 @@ from=${QUORVEL_RUN_FROM:-}
 if [ -z "$from" ]; then
   bash scripts/bootstrap.sh
   cmake --preset mingw >/dev/null
-  cmake --build --preset mingw --target quorvel sim_winio simctl
+  cmake --build --preset mingw --target quorvel sim_winio sim_pawnio simctl
   from=$root/build/mingw
 fi
 
@@ -48,7 +56,16 @@ if [ -f "$state" ] && (. "$state" && [ -d "$WINEPREFIX" ]); then
 fi
 rm -rf "$run"
 mkdir -p "$run"
-cp "$from/app/quorvel.exe" "$from/sim/WinIo.dll" "$from/sim/simctl.exe" "$run/"
+cp "$from/app/quorvel.exe" "$from/sim/simctl.exe" "$run/"
+# Over PawnIO no WinIo.dll lies beside the program: with Driver=auto it takes
+# PawnIO, whose device simctl starts, and the simulated EC it serves.
+program=(quorvel.exe)
+if [ "$driver" = pawnio ]; then
+  cp "$from/sim/PawnIO.sys" "$run/"
+  program=(simctl.exe pawnio run PawnIO.sys quorvel.exe)
+else
+  cp "$from/sim/WinIo.dll" "$run/"
+fi
 cp scripts/demo/quorvel.ini scripts/demo/simec.ini "$run/"
 cd "$run"
 
@@ -58,9 +75,11 @@ if [ -n "$shot" ] || [ -z "${DISPLAY:-}" ]; then
 fi
 export QUORVEL_WINE_LIMIT=0 # the demo runs until it is ended
 export QUORVEL_WINE_STATE=$state QUORVEL_WINE_PROGRESS=1
-say "starting Wine (the first run on a machine prepares a prefix: up to a minute)"
+what="WinIo DLL"
+[ "$driver" = pawnio ] && what="PawnIO device"
+say "starting Wine over the simulated $what (the first run on a machine prepares a prefix: up to a minute)"
 started=$SECONDS
-"$root/scripts/wine-run.sh" explorer /desktop=Quorvel,1024x768 quorvel.exe &
+"$root/scripts/wine-run.sh" explorer /desktop=Quorvel,1024x768 "${program[@]}" &
 wine_pid=$!
 stop() {
   kill "$wine_pid" 2>/dev/null || true

@@ -18,6 +18,7 @@ enum SettingKind {
   SETTING_CHECKED,  // `count` integers, each in its range, or the line is refused whole
   SETTING_STEP,     // the next step of the table, checked as SETTING_CHECKED
   SETTING_LABELS,   // text, its blanks left out
+  SETTING_CHOICE,   // one of the words in `if_zero` ('|' between), stored as its index
 };
 
 struct ValueRange {
@@ -35,7 +36,7 @@ struct SettingKey {
   SettingsNoteKind refusal;  // the note of a line refused (checked, step) or cut (labels)
   int echo_line;             // its line in the echo, from 1; 0: not echoed
   const char* label;         // its name there
-  const char* if_zero;       // said after a value of 0
+  const char* if_zero;       // said after a value of 0; a choice's words
 };
 
 enum {
@@ -90,6 +91,8 @@ inline constexpr SettingKey kSettingKeys[] = {
      NOTE_NOT_A_NUMBER, 5, "共享EC互斥= ", " (关闭)"},
     {"TrayTemp=", SETTING_INT, SETTING_FIELD(tray_temp), 1, {1}, {kAnyInt},
      NOTE_NOT_A_NUMBER, 0, "", ""},
+    {"Driver=", SETTING_CHOICE, SETTING_FIELD(driver), 1, {0}, {{0, 2, 0}},
+     NOTE_NOT_A_CHOICE, 6, "端口驱动= ", "auto|winio|pawnio"},
 };
 // clang-format on
 
@@ -117,6 +120,13 @@ inline char* SettingBytes(Settings& settings, const SettingKey& row) {
 inline const char* SettingBytes(const Settings& settings, const SettingKey& row) {
   return reinterpret_cast<const char*>(&settings) + row.offset;
 }
+
+// The index of the first word of `value` among a choice row's words, without
+// regard to case; -1 when it is none of them.
+int ChoiceIndex(const SettingKey& row, const char* value);
+
+// The word of a choice row's index into `out` (empty when out of range).
+void ChoiceWord(const SettingKey& row, int32_t index, char* out, size_t size);
 
 // The values in force before any settings file is read.
 void SetDefaultSettings(Settings& settings);

@@ -39,6 +39,7 @@ void EchoSettingsNotes(const SettingsNotes& notes, SettingsEcho echo, void* cont
       "数字超出 32 位整数范围, 未使用",         // a number past 32 bits, not used
       "风扇级别只能是 0..7 或 128, 未使用",     // a level must be 0..7 or 128, not used
       "滴声频率须为 0 或 37..32767, 长度须为 0..1000, 未使用",  // Beep's range, at most 1 s
+      "端口驱动只能是 auto, winio 或 pawnio, 未使用",           // Driver's words, not used
   };
   static_assert(sizeof kWhy / sizeof kWhy[0] == NOTE_NO_FILE, "a text for each line's note");
   char line[SETTINGS_LINE_SIZE];

@@ -14,6 +14,7 @@ enum SettingsNoteKind {
   NOTE_TOO_LARGE,        // a number past 32 bits: the line is not used
   NOTE_NOT_A_FAN_LEVEL,  // a "level=" step whose level is not 0..7 or 128: not used
   NOTE_BEEP_RANGE,       // a beep that Beep refuses or longer than a second: not used
+  NOTE_NOT_A_CHOICE,     // a word that is none of the row's: not used
   NOTE_NO_FILE,
   NOTE_CANNOT_OPEN,
   NOTE_READ_ERROR,

@@ -150,7 +150,8 @@ int SettingsReader::ReadPiece(const char* line) {
     if (!AsciiEqualNoCase(line, row.key, length)) continue;
     const char* value = line + length;
     // A ranged value the echo refuses by itself.
-    int why = row.kind != SETTING_RANGED && row.count > 0 && !AreIntegers(value, row.count)
+    int why = row.kind != SETTING_RANGED && row.kind != SETTING_CHOICE && row.count > 0 &&
+                      !AreIntegers(value, row.count)
                   ? NOTE_NOT_A_NUMBER
                   : -1;
     switch (row.kind) {
@@ -179,6 +180,14 @@ int SettingsReader::ReadPiece(const char* line) {
       case SETTING_RANGED:
         ReadRanged(row, value);
         break;
+      case SETTING_CHOICE: {
+        int index = ChoiceIndex(row, value);
+        if (index < 0)
+          why = row.refusal;
+        else
+          *SettingInts(settings_, row) = index;
+        break;
+      }
     }
     return why;
   }
@@ -314,11 +323,24 @@ void EchoTable(const SettingKey& row, const LevelStep* table, SettingsEcho echo,
   echo(context, line);
 }
 
-// The row's value after its label: its numbers, or its text.
-void AppendValue(char* line, size_t size, const Settings& settings, const SettingKey& row) {
+// The row's value after its label: its numbers, or its text; a choice's
+// word, and what it came to when the caller says.
+void AppendValue(char* line, size_t size, const Settings& settings, const SettingKey& row,
+                 const char* chosen) {
   AppendText(line, size, row.label);
   if (row.kind == SETTING_LABELS) {
     AppendText(line, size, SettingBytes(settings, row));
+    return;
+  }
+  if (row.kind == SETTING_CHOICE) {
+    char word[32];
+    ChoiceWord(row, *SettingInts(settings, row), word, sizeof word);
+    AppendText(line, size, word);
+    if (chosen != NULL && chosen[0] != '\0') {
+      AppendText(line, size, " (");
+      AppendText(line, size, chosen);
+      AppendText(line, size, ")");
+    }
     return;
   }
   const int32_t* values = SettingInts(settings, row);
@@ -333,7 +355,7 @@ void AppendValue(char* line, size_t size, const Settings& settings, const Settin
 }  // namespace
 
 void EchoSettings(const Settings& settings, const RefusedValues* refused, SettingsEcho echo,
-                  void* context) {
+                  void* context, const char* chosen) {
   int lines = 0;
   for (const SettingKey& row : kSettingKeys) lines = row.echo_line > lines ? row.echo_line : lines;
   echo(context, "当前配置:");
@@ -349,7 +371,7 @@ void EchoSettings(const Settings& settings, const RefusedValues* refused, Settin
         continue;
       }
       if (strlen(line) > 2) AppendText(line, sizeof line, ", ");
-      AppendValue(line, sizeof line, settings, row);
+      AppendValue(line, sizeof line, settings, row, chosen);
     }
     if (!table) echo(context, line);
     for (int i = 0; i < SETTING_KEYS && refused != NULL; ++i) {

@@ -75,8 +75,10 @@ void LoadSettingsFile(Settings& settings, const char* path, SettingsNotes* notes
                       RefusedValues* refused = NULL);
 
 // The settings in force as log texts, one call each; `refused` (or NULL)
-// adds a line for each ranged value that gave way to its default.
+// adds a line for each ranged value that gave way to its default. `chosen`
+// (or NULL) is what a choice came to, said in brackets after its word: the
+// port driver in use for Driver=auto.
 void EchoSettings(const Settings& settings, const RefusedValues* refused, SettingsEcho echo,
-                  void* context);
+                  void* context, const char* chosen = NULL);
 
 #endif

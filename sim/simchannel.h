@@ -21,16 +21,9 @@
 
 #include <windows.h>
 
-#include "sim/simstate.h"
+#include "sim/simshared.h"
 
 enum { SIM_LOCK_CHECK_MS = 100 };
-
-// What the named mapping holds.
-struct SimShared {
-  volatile LONG owner;      // thread id of the lock word's holder, 0 when free
-  volatile LONG takeovers;  // locks taken from a holder that had died
-  SimEcState state;
-};
 
 struct SimChannel {
   HANDLE mutex = NULL;

@@ -99,7 +99,7 @@ struct SimEcState {
   uint32_t clock_ms, step_rest_ms, profile_start_ms;
   uint32_t host_tick;  // the DLL's clock at the last sync
   int32_t host_tick_valid;
-  int32_t driver_open;  // between InitializeWinIo and ShutdownWinIo
+  int32_t driver_open;  // between InitializeWinIo and ShutdownWinIo; PawnIO: handles loaded
   double core;          // heat node behind the CPU sensor
   double temp[SIM_SENSORS];
   double rpm;

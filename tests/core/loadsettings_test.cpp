@@ -66,6 +66,7 @@ TEST_F(LoadSettings, AFileSetsTheDialogsFieldsAndIsEchoed) {
       "  临界温度= 90, 临界回差= 10",
       "  CriticalHysteresis=0 无效 (1..60), 用默认值 10",
       "  共享EC互斥= 0 (关闭)",
+      "  端口驱动= auto",
       "",
   };
   EXPECT_EQ(echo, Logged());
@@ -89,6 +90,7 @@ TEST_F(LoadSettings, AMissingFileKeepsTheDefaultsAndEchoesThem) {
       "  等级= 50℃ -> 0,  55℃ -> 3,  60℃ -> 5,  65℃ -> 7,  70℃ -> 0x80",
       "  临界温度= 85, 临界回差= 10",
       "  共享EC互斥= 1",
+      "  端口驱动= auto",
       "",
       "  未找到 quorvel.ini, 使用默认配置",
       "",
@@ -104,12 +106,13 @@ TEST_F(LoadSettings, EachLineNotUsedIsLoggedWithItsNumberAfterTheEcho) {
                              "\r\nfanbeep=0 0\r\n  level=50 0\r\nlevel=70 0x80\r\nmode=smart\r\n"));
   dialog.LoadSettings("quorvel.ini");
   std::vector<std::string> logged = Logged();
-  ASSERT_EQ(14u, logged.size());
+  ASSERT_EQ(15u, logged.size());
   EXPECT_EQ("当前配置:", logged[0]);
   EXPECT_EQ("  激活= 0, 周期= 0, 风扇滴声= 0 0, 最大读取错误= 10", logged[1]);
   EXPECT_EQ("  共享EC互斥= 1", logged[5]);
-  EXPECT_EQ("", logged[6]);
-  std::vector<std::string> notes(logged.begin() + 7, logged.end());
+  EXPECT_EQ("  端口驱动= auto", logged[6]);
+  EXPECT_EQ("", logged[7]);
+  std::vector<std::string> notes(logged.begin() + 8, logged.end());
   std::vector<std::string> expected = {
       "  quorvel.ini 第 2 行: \"=\" 前有空格, 未使用: active = 2",
       "  quorvel.ini 第 3 行: 值不是整数: MinimizeToSysTray=yes",
@@ -126,8 +129,8 @@ TEST_F(LoadSettings, AFileThatCannotBeOpenedIsSaid) {
   ASSERT_TRUE(CreateDirectoryA("quorvel.ini", NULL));
   dialog.LoadSettings("quorvel.ini");
   std::vector<std::string> logged = Logged();
-  ASSERT_EQ(9u, logged.size());
-  EXPECT_EQ("  无法打开 quorvel.ini, 使用默认配置", logged[7]);
+  ASSERT_EQ(10u, logged.size());
+  EXPECT_EQ("  无法打开 quorvel.ini, 使用默认配置", logged[8]);
 }
 
 }  // namespace

@@ -4,10 +4,14 @@
 # command that steers the running demo from a second shell
 # (docs/simulator.md).
 #
-#   demo_run_test.sh SCRATCH    (QUORVEL_RUN_FROM: the built mingw tree)
+#   demo_run_test.sh SCRATCH [winio|pawnio]   (QUORVEL_RUN_FROM: the built mingw tree)
+#
+# Over pawnio the demo runs over the simulated PawnIO device, and its log must
+# say so.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 scratch=$1
+driver=${2:-winio}
 rm -rf "$scratch"
 mkdir -p "$scratch"
 export QUORVEL_WINE_TEMPLATE=$scratch/prefix QUORVEL_RUN_DIR=$scratch/run
@@ -17,7 +21,7 @@ export QUORVEL_WINE_TEMPLATE=$scratch/prefix QUORVEL_RUN_DIR=$scratch/run
 demo_tmp=$(mktemp -d "${TMPDIR:-/tmp}/qd-XXXXXX")
 shell_tmp=$(mktemp -d "${TMPDIR:-/tmp}/qs-XXXXXX")
 
-TMPDIR=$demo_tmp bash "$root/scripts/run.sh" --screenshot "$scratch/screenshot.png" --after 3 &
+TMPDIR=$demo_tmp bash "$root/scripts/run.sh" --driver "$driver" --screenshot "$scratch/screenshot.png" --after 3 &
 demo=$!
 
 # The second shell. Until the program has loaded the simulated driver there
@@ -35,6 +39,12 @@ rc=$?
 # A server the second shell started by mistake ends with its prefix's last
 # program; nothing of it may be left behind.
 rm -rf "$scratch/prefix" "$demo_tmp" "$shell_tmp"
+backend=WinIo
+[ "$driver" = pawnio ] && backend=PawnIO
+if ! iconv -f GBK -t UTF-8 "$scratch/run/quorvel.log" 2>/dev/null | grep -q "端口驱动= auto ($backend)"; then
+  echo "demo_run_test: the demo's log does not say it runs over $backend" >&2
+  exit 1
+fi
 if [ "$steered" != 77 ]; then
   echo "demo_run_test: simctl.sh did not steer the running demo (get load: '$steered')" >&2
   exit 1

@@ -125,7 +125,17 @@ TEST_F(ControlTest, ButtonsActAtOnceTheTrayMenuAtTheNextCycle) {
   EXPECT_EQ(6u, Snap().counters.fan_writes);
 }
 
-TEST_F(ControlTest, ExitHandsTheFanBackAndWaitsUntilTheEcTookIt) {
+// The same over each port driver.
+class ControlOverBackend : public ProgramRun,
+                           public testing::WithParamInterface<ProgramRun::Backend> {
+ protected:
+  void SetUp() override {
+    ProgramRun::SetUp();
+    UseBackend(GetParam());
+  }
+};
+
+TEST_P(ControlOverBackend, ExitHandsTheFanBackAndWaitsUntilTheEcTookIt) {
   Prepare("active=1\ncycle=1\nfanbeep=0 0\n", "fan = 0x03\nload = 10\n");
   ASSERT_TRUE(Launch());
   ASSERT_TRUE(WaitWindow(15000));
@@ -155,6 +165,11 @@ TEST_F(ControlTest, ExitHandsTheFanBackAndWaitsUntilTheEcTookIt) {
   EXPECT_EQ(0x80, end.counters.fan_write_log[0]);
   EXPECT_EQ(0x80, end.counters.fan_write_log[1]);
   EXPECT_EQ(1, Count(Log(), "关闭时: 设置风扇控制到 0x80, 结果: OK\r\n"));
+  EXPECT_EQ(1u, end.counters.init_calls);
+  EXPECT_EQ(1u, end.counters.shutdown_calls);
+  EXPECT_EQ(0u, end.counters.closed_port_calls);
+  std::string echo = std::string("  端口驱动= auto (") + BackendName(GetParam()) + ")\r\n";
+  EXPECT_EQ(1, Count(Log(), echo));
 }
 
 // Wine's own Task Scheduler keeps too little of the task (core/autostart.h):
@@ -178,5 +193,11 @@ TEST_F(ControlTest, TheTrayMenusAutostartItemLogsWhatCameOfIt) {
   EXPECT_EQ(0u, Snap().counters.fan_writes);
   EXPECT_EQ(1, Count(Log(), "随 Windows 启动: "));
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, ControlOverBackend,
+                         testing::Values(ProgramRun::kWinIo, ProgramRun::kPawnIo),
+                         [](const testing::TestParamInfo<ProgramRun::Backend>& info) {
+                           return std::string(ProgramRun::BackendName(info.param));
+                         });
 
 }  // namespace

@@ -49,7 +49,17 @@ struct Held {
   }
 };
 
-TEST_F(ShareTest, AMutexAnotherProgramHoldsStopsEveryPortAccessUntilItLetsGo) {
+// Over each port driver.
+class ShareOverBackend : public ProgramRun,
+                         public testing::WithParamInterface<ProgramRun::Backend> {
+ protected:
+  void SetUp() override {
+    ProgramRun::SetUp();
+    UseBackend(GetParam());
+  }
+};
+
+TEST_P(ShareOverBackend, AMutexAnotherProgramHoldsStopsEveryPortAccessUntilItLetsGo) {
   Prepare("active=1\ncycle=1\nfanbeep=0 0\nMaxReadErrors=1000\n", "fan = 0x80\nload = 10\n");
   PinTemps(40);
   for (const char* name : kNames) EXPECT_EQ((HANDLE)NULL, OpenShared(name)) << name;
@@ -79,6 +89,12 @@ TEST_F(ShareTest, AMutexAnotherProgramHoldsStopsEveryPortAccessUntilItLetsGo) {
   }
   EXPECT_EQ(0u, Snap().counters.fan_writes);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, ShareOverBackend,
+                         testing::Values(ProgramRun::kWinIo, ProgramRun::kPawnIo),
+                         [](const testing::TestParamInfo<ProgramRun::Backend>& info) {
+                           return std::string(ProgramRun::BackendName(info.param));
+                         });
 
 std::string ForcedLine(const char* name) {
   return std::string("Warning: another program held ") + name +

@@ -108,6 +108,38 @@ bool DismissBox(ProgramRun& run, HWND box, DWORD* code) {
   return run.Click(IDOK) && run.WaitExit(5000, code);
 }
 
+// One failed step as the box tells it: the step, the error with the
+// system's text, and the advice on its own line when there is one.
+std::string StepLines(const std::string& step, DWORD error, const char* advice) {
+  char reason[64];
+  snprintf(reason, sizeof reason, ", Windows 错误 %lu", error);
+  std::string lines = step + reason;
+  std::string system_text = SystemText(error);
+  if (!system_text.empty()) lines += ": " + system_text;
+  if (advice) lines = lines + "\r\n" + advice;
+  return lines;
+}
+
+// Starts the prepared program, which shows only its box, saying `expected`;
+// once it is clicked away the program has ended with exit code 1, written
+// nothing and read no port.
+void ExpectOnlyTheBox(ProgramRun& run, const std::string& expected, uint32_t init_calls) {
+  ASSERT_TRUE(run.Launch());
+  HWND box = NULL;
+  ASSERT_TRUE(
+      run.WaitFor([&] { return (box = run.FindOwnWindow("#32770", "Quorvel")) != NULL; }, 15000));
+  run.window_ = box;
+  EXPECT_EQ(expected, run.Text(0xFFFF));  // the message box's text control
+  EXPECT_EQ(NULL, run.WaitWindow(0, false));
+  DWORD code = 99;
+  ASSERT_TRUE(DismissBox(run, box, &code));
+  EXPECT_EQ(1u, code);
+  EXPECT_FALSE(run.LogExists(run.dir_));
+  SimEcState s = run.Snap();
+  EXPECT_EQ(init_calls, s.counters.init_calls);
+  EXPECT_EQ(0u, s.counters.status_reads);
+}
+
 TEST_F(StartTest, WithoutAWorkingDriverOnlyAMessageBoxThatSaysWhyAndExitCode1) {
   using namespace box_text;
   const char kStart[] = "WinIo.dll 的 InitializeWinIo 失败";
@@ -119,8 +151,7 @@ TEST_F(StartTest, WithoutAWorkingDriverOnlyAMessageBoxThatSaysWhyAndExitCode1) {
     DWORD error;
     const char* advice;  // none: the number alone
   } cases[] = {
-      {"no WinIo.dll", kNoDriver, "load = 10\n", "程序文件夹中没有 WinIo.dll 或 WinIo32.dll",
-       ERROR_MOD_NOT_FOUND, kNoDll},
+      // No WinIo.dll and no PawnIO: the box of both, below.
       {"an export missing", kPartialDriver, "load = 10\n", "WinIo.dll 缺少导出函数 SetPortVal",
        ERROR_PROC_NOT_FOUND, kNotTheDriver},
       {"driver refuses to start", kPlain, "load = 10\nfault_init_fail = on\n", kStart,
@@ -137,25 +168,94 @@ TEST_F(StartTest, WithoutAWorkingDriverOnlyAMessageBoxThatSaysWhyAndExitCode1) {
     TearDown();
     SetUp();
     Prepare("active=1\ncycle=1\nfanbeep=0 0\n", c.scene, c.layout);
+    ExpectOnlyTheBox(*this, kHead + StepLines(c.step, c.error, c.advice),
+                     c.layout == kPlain ? 1u : 0u);
+  }
+}
+
+// Over PawnIO each step that can fail says which in the same box, and with
+// Driver=auto and neither driver there the box speaks of both.
+TEST_F(StartTest, OverPawnIoEachFailedStepSaysWhyAndExitCode1) {
+  using namespace box_text;
+  const std::string kNoWinIo = "程序文件夹中没有 WinIo.dll 或 WinIo32.dll";
+  struct Case {
+    const char* name;
+    bool device;  // the simulated device runs
+    int layout;
+    const char* driver;  // the Driver setting's line
+    std::string step;
+    DWORD error;
+    const char* advice;
+    bool then_winio;  // the WinIo lines follow
+  } cases[] = {
+      {"not installed", false, kNoDriver, "Driver=pawnio\n", kPawnNoDevice, ERROR_FILE_NOT_FOUND,
+       kPawnNotInstalled, false},
+      {"no module file", true, kNoModule, "", "程序文件夹中没有 LpcACPIEC.bin",
+       ERROR_FILE_NOT_FOUND, kPawnModule, false},
+      {"module file too large", true, kLargeModule, "",
+       "LpcACPIEC.bin 过大 (262145 字节, 最多 262144 字节)", ERROR_FILE_TOO_LARGE, kPawnModule,
+       false},
+      {"module refused", true, kBadModule, "", "PawnIO 拒绝加载 LpcACPIEC.bin",
+       577 /* ERROR_INVALID_IMAGE_HASH */, kPawnRefused, false},
+      {"auto, neither there", false, kNoDriver, "", kPawnNoDevice, ERROR_FILE_NOT_FOUND,
+       kPawnNotInstalled, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    if (c.device) UseBackend(kPawnIo);
+    std::string settings = std::string("active=1\ncycle=1\nfanbeep=0 0\n") + c.driver;
+    Prepare(settings.c_str(), "load = 10\n", c.layout);
+    std::string expected = kHead + StepLines(c.step, c.error, c.advice);
+    if (c.then_winio) expected += "\r\n" + StepLines(kNoWinIo, ERROR_MOD_NOT_FOUND, kNoDll);
+    ExpectOnlyTheBox(*this, expected, 0);
+  }
+}
+
+// The Driver setting picks the backend; the settings echo names the one in
+// use, and a word it does not know is said and leaves the choice to auto.
+TEST_F(StartTest, TheDriverSettingChoosesTheBackendAndTheEchoSaysWhich) {
+  struct Case {
+    const char* name;
+    bool device;  // the simulated device runs, WinIo.dll beside the program too
+    const char* driver;
+    const char* echo;
+    const char* note;  // a line about the setting, or none
+  } cases[] = {
+      {"auto takes PawnIO", true, "", "  端口驱动= auto (PawnIO)", nullptr},
+      {"auto without PawnIO takes WinIo", false, "Driver=auto\n", "  端口驱动= auto (WinIo)",
+       nullptr},
+      {"winio though PawnIO is there", true, "Driver=winio\n", "  端口驱动= winio (WinIo)",
+       nullptr},
+      {"pawnio, any case", true, "driver=PawnIO\n", "  端口驱动= pawnio (PawnIO)", nullptr},
+      {"a word it does not know", true, "Driver=yes\n", "  端口驱动= auto (PawnIO)",
+       "  quorvel.ini 第 4 行: 端口驱动只能是 auto, winio 或 pawnio, 未使用: Driver=yes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    if (c.device) UseBackend(kPawnIo, true);
+    std::string settings = std::string("active=1\ncycle=1\nfanbeep=0 0\n") + c.driver;
+    Prepare(settings.c_str(), "fan = 0x03\nload = 10\n");
     ASSERT_TRUE(Launch());
-    HWND box = NULL;
-    ASSERT_TRUE(WaitFor([&] { return (box = FindOwnWindow("#32770", "Quorvel")) != NULL; }, 15000));
-    window_ = box;
-    char reason[64];
-    snprintf(reason, sizeof reason, ", Windows 错误 %lu", c.error);
-    std::string expected = kHead + c.step + reason;
-    std::string system_text = SystemText(c.error);
-    if (!system_text.empty()) expected += ": " + system_text;
-    if (c.advice) expected = expected + "\r\n" + c.advice;
-    EXPECT_EQ(expected, Text(0xFFFF));  // the message box's text control
-    EXPECT_EQ(NULL, WaitWindow(0, false));
+    ASSERT_TRUE(WaitWindow(15000));
+    ASSERT_TRUE(WaitFor([&] { return !Text(IDC_STATUS).empty(); }, 10000));
+    ASSERT_TRUE(Post(WM_CLOSE, 0, 0));
     DWORD code = 99;
-    ASSERT_TRUE(DismissBox(*this, box, &code));
-    EXPECT_EQ(1u, code);
-    EXPECT_FALSE(LogExists(dir_));
-    SimEcState s = Snap();
-    EXPECT_EQ(c.layout == kPlain ? 1u : 0u, s.counters.init_calls);
-    EXPECT_EQ(0u, s.counters.status_reads);
+    ASSERT_TRUE(WaitExit(10000, &code));
+    EXPECT_EQ(0u, code);
+    std::string log = Log();
+    EXPECT_EQ(1, Count(log, std::string(c.echo) + "\r\n")) << log;
+    EXPECT_EQ(1, Count(log, "端口驱动= ")) << log;
+    if (c.note) {
+      EXPECT_EQ(1, Count(log, std::string(c.note) + "\r\n")) << log;
+    }
+    SimEcState end = Snap();
+    EXPECT_EQ(1u, end.counters.init_calls);
+    EXPECT_EQ(1u, end.counters.shutdown_calls);
+    EXPECT_EQ(0x80, end.regs[0x2F]);
   }
 }
 

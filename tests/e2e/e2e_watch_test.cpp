@@ -12,16 +12,19 @@ const char kGuardLine[] = "守护进程: 主程序在调节风扇时结束 (退�
 const char kMarkerLine[] = "上次运行在调节风扇时意外结束 (最后记录于 ";
 const char kEcho[] = "当前配置:";
 
-// A mode that writes the fan, shown or hidden in the tray.
+// A mode that writes the fan, shown or hidden in the tray, over a port
+// driver.
 struct Case {
   const char* name;
   bool smart;  // else manual, level 0
   bool hidden;
+  ProgramRun::Backend backend;
 };
 
 const Case kCases[] = {
-    {"SmartShown", true, false},
-    {"ManualHidden", false, true},
+    {"SmartShown", true, false, ProgramRun::kWinIo},
+    {"ManualHidden", false, true, ProgramRun::kWinIo},
+    {"SmartShownOverPawnIO", true, false, ProgramRun::kPawnIo},
 };
 
 std::string GuardLine(DWORD code) {
@@ -40,6 +43,7 @@ class WatchTest : public ProgramRun, public testing::WithParamInterface<Case> {
     std::string settings = c.smart ? "active=2\n" : "active=1\n";
     settings += "cycle=1\nfanbeep=0 0\n";
     if (c.hidden) settings += "MinimizeToSysTray=1\n";
+    UseBackend(c.backend);
     Prepare(settings.c_str(), c.smart ? "fan = 0x80\nload = 10\n" : "fan = 0x03\nload = 10\n");
     PinTemps(56);
     ASSERT_TRUE(Launch());
@@ -183,6 +187,7 @@ TEST_P(WatchTest, AKillHandsBackAFanTheProgramKeepsWithoutEverWritingIt) {
   settings += "cycle=1\nfanbeep=0 0\n";
   if (c.hidden) settings += "MinimizeToSysTray=1\n";
   const int level = c.smart ? 0x03 : 0x00;
+  UseBackend(c.backend);
   Prepare(settings.c_str(), c.smart ? "fan = 0x03\nload = 10\n" : "fan = 0x00\nload = 10\n");
   PinTemps(57);  // the table's step at 55 wants 3
   for (int run = 0; run < 2; run++) {

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "res/resource.h"
+#include "sim/simpawniohost.h"
 #include "tests/support/logread.h"
 #include "tests/support/scratch.h"
 
@@ -96,6 +97,13 @@ void ProgramRun::TearDown() {
     CloseHandle(process_.hProcess);
     process_ = {};
   }
+  // The next run finds no device unless it starts one.
+  if (device_started_) {
+    EXPECT_EQ(1, SimPawnIoStop(10000));
+  }
+  device_started_ = false;
+  backend_ = kWinIo;
+  also_winio_ = false;
   sim_.Close();
   RemoveTree(dir_);
 }
@@ -116,6 +124,19 @@ void ProgramRun::Prepare(const char* settings, const char* scene, int layout) {
   }
   ASSERT_TRUE(
       CopyFileA(WinePath(QUORVEL_EXE).c_str(), (exe_dir_ + "\\quorvel.exe").c_str(), FALSE));
+  if (backend_ == kPawnIo) {
+    char why[128] = "";
+    ASSERT_EQ(1, SimPawnIoStart(WinePath(SIM_PAWNIO_SYS).c_str(), why, sizeof why)) << why;
+    device_started_ = true;
+    ASSERT_EQ(1, SimPawnIoUseChannel(channel_));
+    std::string module = exe_dir_ + "\\LpcACPIEC.bin";
+    if (layout & kLargeModule) {
+      WriteText(module, std::string(256 * 1024 + 1, 'M').c_str());
+    } else if (!(layout & kNoModule)) {
+      ASSERT_EQ(1, SimPawnIoWriteModule(module.c_str(), !(layout & kBadModule)));
+    }
+    if (!also_winio_) layout |= kNoDriver;
+  }
   if (!(layout & kNoDriver)) {
     const char* dll = layout & kPartialDriver ? FAKE_WINIO_PARTIAL : SIM_WINIO_DLL;
     ASSERT_TRUE(CopyFileA(WinePath(dll).c_str(), (exe_dir_ + "\\WinIo.dll").c_str(), FALSE));

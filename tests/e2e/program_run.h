@@ -1,6 +1,6 @@
 // The real quorvel.exe started in a scratch folder beside the simulated
-// WinIo.dll, driven and watched from outside: window messages, control
-// texts, the simulated EC's control channel, the log file, the exit code.
+// WinIo.dll or over the simulated PawnIO device, driven and watched from outside: window messages,
+// control texts, the simulated EC's control channel, the log file, the exit code.
 #ifndef QUORVEL_TESTS_E2E_PROGRAM_RUN_H
 #define QUORVEL_TESTS_E2E_PROGRAM_RUN_H
 
@@ -24,9 +24,26 @@ class ProgramRun : public ::testing::Test {
     kNoDriver = 1,       // no WinIo.dll beside the program
     kDebugFolder = 2,    // program, driver and working directory in scratch\Debug
     kPartialDriver = 4,  // in place of the simulated driver, a WinIo.dll lacking an export
-    kElsewhere = 8       // started with an empty working folder, scratch\work
+    kElsewhere = 8,      // started with an empty working folder, scratch\work
+    kNoModule = 16,      // over PawnIO: no LpcACPIEC.bin beside the program
+    kBadModule = 32,     // over PawnIO: a module file the device refuses
+    kLargeModule = 64,   // over PawnIO: a module file larger than any module
   };
 
+ public:
+  // The port driver the program finds. Over PawnIO the simulated device is
+  // started for the run (stopped at its end) and no WinIo.dll lies beside
+  // the program, unless `also_winio`.
+  enum Backend { kWinIo = 0, kPawnIo = 1 };
+  void UseBackend(Backend backend, bool also_winio = false) {
+    backend_ = backend;
+    also_winio_ = also_winio;
+  }
+  static const char* BackendName(Backend backend) {
+    return backend == kPawnIo ? "PawnIO" : "WinIo";
+  }
+
+ protected:
   void SetUp() override;
   void TearDown() override;
 
@@ -93,6 +110,9 @@ class ProgramRun : public ::testing::Test {
   HWND window_ = NULL;
   DWORD launched_at_ = 0;
   SimEcState snap_;
+  Backend backend_ = kWinIo;
+  bool also_winio_ = false;
+  bool device_started_ = false;
 };
 
 #endif

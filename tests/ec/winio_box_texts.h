@@ -23,6 +23,18 @@ const char kNoSys[] =
     "缺少驱动程序文件: 请将 WinIo.sys (用 WinIo32.dll 时为 WinIo32.sys) 放入程序文件夹, 与 DLL "
     "放在一起。";
 
+const char kPawnNotInstalled[] =
+    "PawnIO 未安装: 请运行 PawnIO 的安装程序 (Windows 10 1809 或更高版本, 64 位), 然后再启动 "
+    "Quorvel。";
+const char kPawnAdmin[] =
+    "请以管理员身份运行 Quorvel (右键单击, 以管理员身份运行): 只有管理员才能打开 PawnIO 设备。";
+const char kPawnModule[] =
+    "请将 PawnIO 模块 LpcACPIEC.bin (PawnIO.Modules 的签名发布文件) 放入程序文件夹。";
+const char kPawnRefused[] =
+    "PawnIO 只加载签名的模块: 请使用 PawnIO.Modules 发布的 LpcACPIEC.bin, 不要用自己编译或修改过的"
+    "文件。";
+const char kPawnNoDevice[] = "无法打开 PawnIO 设备 \\\\.\\PawnIO";
+
 }  // namespace box_text
 
 #endif

@@ -164,6 +164,7 @@ TEST(SettingsEcho, DefaultsByteForByte) {
       "  等级= 50℃ -> 0,  55℃ -> 3,  60℃ -> 5,  65℃ -> 7,  70℃ -> 0x80",
       "  临界温度= 85, 临界回差= 10",
       "  共享EC互斥= 1",
+      "  端口驱动= auto",
       "",
   };
   EXPECT_EQ(expected, Echo(f));
@@ -178,7 +179,7 @@ TEST(SettingsEcho, ReadValuesAndShortTables) {
       "IgnoreSensors=BAT,PCI\nlevel=60 3\nShareEcMutex=0\n",
       f);
   std::vector<std::string> echo = Echo(f);
-  ASSERT_EQ(7u, echo.size());
+  ASSERT_EQ(8u, echo.size());
   EXPECT_EQ("  激活= 1, 周期= 3, 风扇滴声= 0 0, 最大读取错误= 2", echo[1]);
   EXPECT_EQ("  图标等级= 1 2 3, 忽略感应器= BAT,PCI", echo[2]);
   EXPECT_EQ("  等级= 60℃ -> 3", echo[3]);
@@ -220,10 +221,57 @@ TEST(SettingsEcho, RangedValuesAndWhatWasRefused) {
     memset(&refused, 0, sizeof refused);
     Read(c.file, f, &refused);
     std::vector<std::string> echo = Echo(f, &refused);
-    ASSERT_EQ(6 + c.lines.size(), echo.size());
-    EXPECT_EQ(c.lines, std::vector<std::string>(echo.begin() + 4, echo.end() - 2));
-    EXPECT_EQ("  共享EC互斥= 1", echo[echo.size() - 2]);
+    ASSERT_EQ(7 + c.lines.size(), echo.size());
+    EXPECT_EQ(c.lines, std::vector<std::string>(echo.begin() + 4, echo.end() - 3));
+    EXPECT_EQ("  共享EC互斥= 1", echo[echo.size() - 3]);
     EXPECT_EQ("", echo.back());
+  }
+}
+
+// The port driver is one of three words, in any case; the echo says the
+// word and, when the caller says, the driver it came to.
+TEST(SettingsEcho, TheDriverIsAWordAndTheEchoSaysWhatItCameTo) {
+  struct Case {
+    const char* file;
+    int32_t driver;
+    const char* chosen;
+    const char* echo;
+    int notes;
+  } const cases[] = {
+      {"", 0, nullptr, "  端口驱动= auto", 0},
+      {"Driver=winio\n", 1, "WinIo", "  端口驱动= winio (WinIo)", 0},
+      {"DRIVER= PawnIO \r\n", 2, "PawnIO", "  端口驱动= pawnio (PawnIO)", 0},
+      {"Driver=auto\n", 0, "PawnIO", "  端口驱动= auto (PawnIO)", 0},
+      {"Driver=pawnio\nDriver=auto\n", 0, "", "  端口驱动= auto", 0},
+      // Not a word of the three: the line is not used.
+      {"Driver=pawnio\nDriver=pawn\n", 2, nullptr, "  端口驱动= pawnio", 1},
+      {"Driver=winio2\n", 0, nullptr, "  端口驱动= auto", 1},
+      {"Driver=1\n", 0, nullptr, "  端口驱动= auto", 1},
+      {"Driver=\n", 0, nullptr, "  端口驱动= auto", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Settings f = DefaultSettings();
+    SettingsNotes notes;
+    ClearSettingsNotes(&notes);
+    SettingsReader reader(f, &notes);
+    std::string file = c.file;
+    for (size_t start = 0; start < file.size();) {
+      size_t end = file.find('\n', start);
+      std::string line = file.substr(start, end - start + 1);
+      reader.ReadLine(line.c_str());
+      start = end + 1;
+    }
+    reader.Finish();
+    EXPECT_EQ(c.driver, f.driver);
+    ASSERT_EQ(c.notes, notes.total);
+    if (c.notes) {
+      EXPECT_EQ(NOTE_NOT_A_CHOICE, notes.note[0].kind);
+    }
+    std::vector<std::string> echo;
+    EchoSettings(f, NULL, CollectEcho, &echo, c.chosen);
+    ASSERT_EQ(8u, echo.size());
+    EXPECT_EQ(c.echo, echo[6]);
   }
 }
 
@@ -411,11 +459,15 @@ TEST(SettingsReader, LevelsAndBeepsOutsideTheirRangesAreRefusedWholeLines) {
     std::vector<std::pair<int, int>> notes;
   } cases[] = {
       {"level=50 0\nlevel=55 7\nlevel=60 128\n",
-       [](Settings& f) { SetTable(f, {{50, 0}, {55, 7}, {60, 128}, {-1, 128}}); },
+       [](Settings& f) {
+         SetTable(f, {{50, 0}, {55, 7}, {60, 128}, {-1, 128}});
+       },
        {}},
       {"level=50 1\nlevel=60 255\nlevel=65 16\nlevel=70 300\nlevel=75 -1\nlevel=80 64\n"
        "level=85 8\nlevel=90 129\nlevel=95 2\n",
-       [](Settings& f) { SetTable(f, {{50, 1}, {95, 2}, {-1, 128}}); },
+       [](Settings& f) {
+         SetTable(f, {{50, 1}, {95, 2}, {-1, 128}});
+       },
        {{2, NOTE_NOT_A_FAN_LEVEL},
         {3, NOTE_NOT_A_FAN_LEVEL},
         {4, NOTE_NOT_A_FAN_LEVEL},
@@ -425,7 +477,9 @@ TEST(SettingsReader, LevelsAndBeepsOutsideTheirRangesAreRefusedWholeLines) {
         {8, NOTE_NOT_A_FAN_LEVEL}}},
       // Overflowing numbers are never saturated into a step.
       {"level=50 " + huge + "\nlevel=" + huge + " 3\nlevel=-" + huge + " 3\nlevel=60 4\n",
-       [](Settings& f) { SetTable(f, {{60, 4}, {-1, 128}}); },
+       [](Settings& f) {
+         SetTable(f, {{60, 4}, {-1, 128}});
+       },
        {{1, NOTE_TOO_LARGE}, {2, NOTE_TOO_LARGE}, {3, NOTE_TOO_LARGE}}},
       // Only refused lines: the default table stays whole.
       {"level=60 255\n", [](Settings&) {}, {{1, NOTE_NOT_A_FAN_LEVEL}}},
@@ -434,7 +488,8 @@ TEST(SettingsReader, LevelsAndBeepsOutsideTheirRangesAreRefusedWholeLines) {
        [](Settings& f) { f.beep_freq = f.beep_duration = 0; },
        {}},
       {"fanbeep=440 -1\nfanbeep=440 1001\nfanbeep=36 50\nfanbeep=32768 50\nfanbeep=-440 50\n"
-       "fanbeep=" + huge + " 50\n",
+       "fanbeep=" +
+           huge + " 50\n",
        [](Settings&) {},
        {{1, NOTE_BEEP_RANGE},
         {2, NOTE_BEEP_RANGE},
