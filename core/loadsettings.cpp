@@ -2,6 +2,7 @@
 #include <string.h>
 
 #include "core/maindialog.h"
+#include "core/sampletext.h"
 #include "settings/settingsparser.h"
 
 static void EchoToLog(void* dialog, const char* text) {
@@ -13,6 +14,7 @@ void MainDialog::LoadSettings(const char* path, const char* program_folder) {
   memset(&refused, 0, sizeof refused);
   SettingsNotes notes;
   LoadSettingsFile(settings, path, &notes, &refused);
+  NoteUnknownSensors(settings, &notes);
   EchoSettings(settings, &refused, EchoToLog, this);
   // After the echo, which stays as it always was: where the files are when
   // not in the working folder, and what of the file was not used.

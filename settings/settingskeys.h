@@ -12,7 +12,7 @@
 #include "settings/settingsnotes.h"
 
 enum SettingKind {
-  SETTING_INT,      // one integer as atoi reads it
+  SETTING_INT,      // one integer as atoi reads it; kept outside its range, with a note
   SETTING_RANGED,   // one integer in its range; else the default, and the echo says so
   SETTING_INTS,     // up to `count` integers; those written are taken
   SETTING_CHECKED,  // `count` integers, each in its range, or the line is refused whole
@@ -59,7 +59,8 @@ inline constexpr SettingKey kSettingKeys[] = {
     // key, kind, field, count, defaults, ranges, refusal, echo line, label, if zero
     {"active=", SETTING_INT, SETTING_FIELD(active), 1, {0}, {kAnyInt},
      NOTE_NOT_A_NUMBER, 1, "激活= ", ""},
-    {"cycle=", SETTING_INT, SETTING_FIELD(cycle), 1, {5}, {kAnyInt},
+    // Less than a second is read as one (CyclePeriod).
+    {"cycle=", SETTING_INT, SETTING_FIELD(cycle), 1, {5}, {{1, INT32_MAX, 1}},
      NOTE_NOT_A_NUMBER, 1, "周期= ", ""},
     // The defaults are SetDefaultLevelTable's.
     {"level=", SETTING_STEP, SETTING_FIELD(level_table), 2, {}, {kAnyInt, kTableLevel},
@@ -76,7 +77,8 @@ inline constexpr SettingKey kSettingKeys[] = {
      NOTE_NOT_A_NUMBER, 0, "", ""},
     {"MinimizeOnClose=", SETTING_INT, SETTING_FIELD(minimize_on_close), 1, {0}, {kAnyInt},
      NOTE_NOT_A_NUMBER, 0, "", ""},
-    {"MaxReadErrors=", SETTING_INT, SETTING_FIELD(max_read_errors), 1, {10}, {kAnyInt},
+    // Below 0 the first failed reading hands the fan back, as at 0.
+    {"MaxReadErrors=", SETTING_INT, SETTING_FIELD(max_read_errors), 1, {10}, {{0, INT32_MAX, 0}},
      NOTE_NOT_A_NUMBER, 1, "最大读取错误= ", ""},
     {"IgnoreSensors=", SETTING_LABELS, SETTING_FIELD(ignore_sensors), 0, {}, {},
      NOTE_LABELS_CUT, 2, "忽略感应器= ", ""},

@@ -85,28 +85,71 @@ void KeepRefused(const char* value, char* text) {
 int IsBlank(char c) { return c == ' ' || c == '\t'; }
 int EndsValue(char c) { return c == '\0' || c == '\r' || c == '\n' || IsBlank(c); }
 
-// Past one integer as the reader takes it (blanks, a sign, digits), when it
-// is written as one: in 32 bits and ended by a blank or the line's end.
-// "0x80", "0.5" and "yes" are not; NULL then.
-const char* PastInteger(const char* p) {
-  while (IsBlank(*p)) ++p;
-  int negative = *p == '-';
-  if (*p == '+' || *p == '-') ++p;
-  long long value = 0;
-  const char* digits = p;
-  while (*p >= '0' && *p <= '9') {
-    value = value * 10 + (*p - '0');
-    if (value > 2147483648LL) return NULL;
-    ++p;
+// Why `value` is not `count` integers as the reader takes them, each ended
+// by a blank or the line's end (what follows them is a remark): -1 when it
+// is, else the note, with the number concerned in `*which` and, after a
+// wrong separator, that character in `separator` (3 bytes).
+int CheckIntegers(const char* value, int count, int* which, char* separator) {
+  const char* p = value;
+  for (int i = 0; i < count; ++i) {
+    *which = i + 1;
+    while (IsBlank(*p)) ++p;
+    if (*p == '\0' || *p == '\r' || *p == '\n')
+      return i == 0 ? NOTE_NOT_A_NUMBER : NOTE_NUMBER_MISSING;
+    int negative = *p == '-';
+    if (*p == '+' || *p == '-') ++p;
+    const char* digits = p;
+    long long number = 0;
+    int past = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+      if (number <= 2147483648LL) number = number * 10 + (*p - '0');
+      past = past || number > 2147483648LL;
+    }
+    if (p == digits) return NOTE_NOT_A_NUMBER;
+    if (past || (number == 2147483648LL && !negative)) return NOTE_PAST_32_BITS;
+    if (!EndsValue(*p)) {
+      // A double-byte character whole, never its lead byte alone.
+      int length = (unsigned char)*p >= 0x81 && p[1] != '\0' ? 2 : 1;
+      memcpy(separator, p, length);
+      separator[length] = '\0';
+      return NOTE_BAD_SEPARATOR;
+    }
   }
-  if (p == digits || !EndsValue(*p)) return NULL;
-  if (value == 2147483648LL && !negative) return NULL;
-  return p;
+  return -1;
 }
 
-int AreIntegers(const char* value, int count) {
-  for (int i = 0; i < count && value != NULL; ++i) value = PastInteger(value);
-  return value != NULL;
+// What a value kind of note adds: what the line produced, as the echo
+// shows it ("read as ..."), or that it was not used.
+void DescribeRow(const Settings& settings, const SettingKey& row, int slot, int changed, char* out,
+                 int size) {
+  out[0] = '\0';
+  if (!changed) {
+    AppendText(out, size, "未使用");  // not used
+    return;
+  }
+  if (row.kind == SETTING_STEP) {
+    const LevelStep& step = reinterpret_cast<const LevelStep*>(SettingBytes(settings, row))[slot];
+    if (step.temp == -1) {
+      AppendFormat(out, size, "等级表在第 %d 步结束", slot + 1);  // the table ends at step n
+    } else if (step.level == 128) {
+      AppendFormat(out, size, "读作 第 %d 步 %d℃ -> 0x80", slot + 1, static_cast<int>(step.temp));
+    } else {
+      AppendFormat(out, size, "读作 第 %d 步 %d℃ -> %d", slot + 1, static_cast<int>(step.temp),
+                   static_cast<int>(step.level));
+    }
+    return;
+  }
+  const int32_t* values = SettingInts(settings, row);
+  AppendText(out, size, "读作 ");  // read as
+  AppendText(out, size, row.label);
+  for (int i = 0; i < row.count; ++i)
+    AppendFormat(out, size, "%s%d", i ? " " : "", static_cast<int>(values[i]));
+  if (row.kind == SETTING_INT && !InValueRange(row.range[0], values[0])) {
+    // taken as
+    AppendFormat(
+        out, size, ", 按 %d 处理",
+        static_cast<int>(values[0] < row.range[0].low ? row.range[0].low : row.range[0].high));
+  }
 }
 
 int IsEmptyLine(const char* line) {
@@ -118,6 +161,15 @@ int IsEmptyLine(const char* line) {
 }  // namespace
 
 void SettingsReader::ReadLine(const char* line) {
+  if (!started_) {
+    started_ = 1;
+    // Notepad saves UTF-8 with a byte-order mark, which would make the first
+    // key unknown. Its bytes, as no literal of code page 936 can hold it.
+    if (memcmp(line, "\xEF\xBB\xBF", 3) == 0) {
+      line += 3;
+      if (notes_ != NULL) AddSettingsNote(notes_, 1, NOTE_BYTE_ORDER_MARK, "");
+    }
+  }
   int continued = continued_;
   int number = line_;
   size_t length = strlen(line);
@@ -127,7 +179,9 @@ void SettingsReader::ReadLine(const char* line) {
   } else if (length > 0) {
     continued_ = 1;
   }
-  int why = ReadPiece(line);
+  arg_ = 0;
+  detail_[0] = result_[0] = '\0';
+  int why = ReadPiece(line, number);
   if (!continued) comment_ = line[0] == '#' || line[0] == '/' || line[0] == ';';
   if (why < 0 || notes_ == NULL || noted_ == number) return;
   if (continued) {
@@ -138,10 +192,14 @@ void SettingsReader::ReadLine(const char* line) {
       why = NOTE_LONG_LINE;
   }
   noted_ = number;
-  AddSettingsNote(notes_, number, static_cast<SettingsNoteKind>(why), line);
+  SettingsNote* note = AddSettingsNote(notes_, number, static_cast<SettingsNoteKind>(why), line);
+  if (note == NULL || why == NOTE_LONG_LINE) return;
+  note->arg = arg_;
+  memcpy(note->detail, detail_, sizeof detail_);
+  memcpy(note->result, result_, sizeof result_);
 }
 
-int SettingsReader::ReadPiece(const char* line) {
+int SettingsReader::ReadPiece(const char* line, int number) {
   if (line[0] == '#' || line[0] == '/' || line[0] == ';') return -1;
   if (IsEmptyLine(line)) return -1;
   for (const SettingKey& row : kSettingKeys) {
@@ -149,13 +207,25 @@ int SettingsReader::ReadPiece(const char* line) {
     if (!AsciiEqualNoCase(line, row.key, length)) continue;
     const char* value = line + length;
     // A ranged value the echo refuses by itself.
-    int why = row.kind != SETTING_RANGED && row.count > 0 && !AreIntegers(value, row.count)
-                  ? NOTE_NOT_A_NUMBER
+    int why = row.kind != SETTING_RANGED && row.count > 0
+                  ? CheckIntegers(value, row.count, &arg_, detail_)
                   : -1;
+    int slot = steps_;
+    int changed = 1;
     switch (row.kind) {
-      case SETTING_INT:
-        *SettingInts(settings_, row) = atoi(value);
+      case SETTING_INT: {
+        int32_t* field = SettingInts(settings_, row);
+        *field = atoi(value);
+        // Kept as written, as the program has always read it; the note
+        // says what the program makes of it.
+        if (why < 0 && !InValueRange(row.range[0], *field)) {
+          why = *field < row.range[0].low ? NOTE_BELOW_RANGE : NOTE_ABOVE_RANGE;
+          arg_ = why == NOTE_BELOW_RANGE ? row.range[0].low : row.range[0].high;
+          snprintf(result_, sizeof result_, "按 %d 处理", static_cast<int>(arg_));  // taken as
+          return why;
+        }
         break;
+      }
       case SETTING_STEP: {
         int refused = ReadStep(row, value);
         if (refused >= 0) why = refused;
@@ -164,21 +234,28 @@ int SettingsReader::ReadPiece(const char* line) {
       case SETTING_CHECKED: {
         int refused = ReadChecked(row, value, SettingInts(settings_, row));
         if (refused >= 0) why = refused;
+        int32_t v[3];
+        changed = ScanInts(value, v, row.count) > 0;
         break;
       }
       case SETTING_INTS: {
         int32_t v[3];
         int n = ScanInts(value, v, row.count);
         for (int i = 0; i < n; i++) SettingInts(settings_, row)[i] = v[i];
+        changed = n > 0;
         break;
       }
       case SETTING_LABELS:
         why = ReadLabels(row, value);
+        if (notes_ != NULL) notes_->labels_line = number;
         break;
       case SETTING_RANGED:
         ReadRanged(row, value);
         break;
     }
+    if (why == NOTE_NOT_A_NUMBER || why == NOTE_NUMBER_MISSING || why == NOTE_BAD_SEPARATOR ||
+        why == NOTE_PAST_32_BITS)
+      DescribeRow(settings_, row, slot, changed, result_, sizeof result_);
     return why;
   }
   if (IsBlank(line[0])) return NOTE_BLANK_BEFORE_KEY;

@@ -342,7 +342,7 @@ TEST_F(ProcessSampleTest, ManualValuesThatAreNoLevelAreRefusedOnce) {
     const char* write;  // "" for none
   } const steps[] = {
       {"64", "w2f=40"}, {"8", ""},  {"8", ""},   {"7abc", "w2f=07"}, {"8", ""},
-      {"255", ""},      {"65", ""}, {"256", ""}, {"200", ""},
+      {"255", ""},      {"65", ""}, {"256", ""}, {"720", ""},        {"200", ""},
   };
   for (const Step& s : steps) {
     SetDlgItemTextA(dialog.window, IDC_MANUAL_LEVEL, s.typed);
@@ -359,7 +359,9 @@ TEST_F(ProcessSampleTest, ManualValuesThatAreNoLevelAreRefusedOnce) {
   EXPECT_EQ(2, CountOf(log, "Manual: 8 不是风扇级别"));
   EXPECT_EQ(1, CountOf(log, "Manual: 255 不是风扇级别"));
   EXPECT_EQ(1, CountOf(log, "Manual: 65 不是风扇级别"));
-  EXPECT_EQ(0, CountOf(log, "Manual: 256"));
+  // Past 255 as well, as typed.
+  EXPECT_EQ(1, CountOf(log, "Manual: 256 不是风扇级别 (0-7, 64), 未写入"));
+  EXPECT_EQ(1, CountOf(log, "Manual: 720 不是风扇级别 (0-7, 64), 未写入"));
 }
 
 TEST_F(ProcessSampleTest, SmartModeTakesOverAFanByteThatIsNoLevel) {

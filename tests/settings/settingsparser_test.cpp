@@ -339,16 +339,19 @@ TEST(SettingsNotes, ATableOfBadLines) {
       {"MinimizeToSysTray=yes\ncycle=0.5\nactive=\nactive=1;x\ncycle=99999999999\n"
        "cycle=2147483647\ncycle=-2147483648\ncycle=2147483648\n",
        {{1, NOTE_NOT_A_NUMBER},
-        {2, NOTE_NOT_A_NUMBER},
+        {2, NOTE_BAD_SEPARATOR},
         {3, NOTE_NOT_A_NUMBER},
-        {4, NOTE_NOT_A_NUMBER},
-        {5, NOTE_NOT_A_NUMBER},
-        {8, NOTE_NOT_A_NUMBER}}},
+        {4, NOTE_BAD_SEPARATOR},
+        {5, NOTE_PAST_32_BITS},
+        {7, NOTE_BELOW_RANGE},
+        {8, NOTE_PAST_32_BITS}}},
       {"level=70 0x80\nlevel=60\nfanbeep=440\niconlevels=55,65,75\niconlevels=1 2 3\n",
-       {{1, NOTE_NOT_A_NUMBER},
-        {2, NOTE_NOT_A_NUMBER},
-        {3, NOTE_NOT_A_NUMBER},
-        {4, NOTE_NOT_A_NUMBER}}},
+       {{1, NOTE_BAD_SEPARATOR},
+        {2, NOTE_NUMBER_MISSING},
+        {3, NOTE_NUMBER_MISSING},
+        {4, NOTE_BAD_SEPARATOR}}},
+      {"cycle=0\nMaxReadErrors=-1\ncycle=1\nMaxReadErrors=0\n",
+       {{1, NOTE_BELOW_RANGE}, {2, NOTE_BELOW_RANGE}}},
       // CR LF lines count as one each.
       {"\r\n\r\nmode=1\r\n", {{3, NOTE_UNKNOWN_KEY}}},
       // A long line is one line: its pieces keep its number, the next line
@@ -400,6 +403,105 @@ TEST(SettingsNotes, TheirLogTextsAndTheirBound) {
   EXPECT_TRUE(SameSettings(f, DefaultSettings()));
 }
 
+// What each note says: what was wrong, what the line produced (the echo's
+// words for it) or that it was not used, and the line.
+TEST(SettingsNotes, SayWhatWasWrongAndWhatTheLineProduced) {
+  struct {
+    std::string file;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"fanbeep=0\n", {"  quorvel.ini 第 1 行: 缺少第 2 个数字, 读作 风扇滴声= 0 50: fanbeep=0"}},
+      {"level=60,5\n",
+       {"  quorvel.ini 第 1 行: 第 1 个数字后是 \",\", 不是空格, 读作 第 1 步 60℃ -> 0: "
+        "level=60,5"}},
+      {"level=50 0\nlevel=70 0x80\n",
+       {"  quorvel.ini 第 2 行: 第 2 个数字后是 \"x\", 不是空格, 读作 第 2 步 70℃ -> 0: "
+        "level=70 0x80"}},
+      {"level=52\nlevel=x\n",
+       {"  quorvel.ini 第 1 行: 缺少第 2 个数字, 读作 第 1 步 52℃ -> 0: level=52",
+        "  quorvel.ini 第 2 行: 值不是整数, 读作 第 2 步 55℃ -> 3: level=x"}},
+      {"level=1 1\nlevel=2 2\nlevel=3 3\nlevel=4 4\nlevel=5 128\nlevel=\n",
+       {"  quorvel.ini 第 6 行: 值不是整数, 等级表在第 6 步结束: level="}},
+      {"cycle=0\nMaxReadErrors=-1\n",
+       {"  quorvel.ini 第 1 行: 值小于 1, 按 1 处理: cycle=0",
+        "  quorvel.ini 第 2 行: 值小于 0, 按 0 处理: MaxReadErrors=-1"}},
+      {"cycle=0.5\nactive=1;x\nMinimizeToSysTray=yes\n",
+       {"  quorvel.ini 第 1 行: 第 1 个数字后是 \".\", 不是空格, 读作 周期= 0, 按 1 处理: "
+        "cycle=0.5",
+        "  quorvel.ini 第 2 行: 第 1 个数字后是 \";\", 不是空格, 读作 激活= 1: active=1;x",
+        "  quorvel.ini 第 3 行: 值不是整数, 读作 0: MinimizeToSysTray=yes"}},
+      {"iconlevels=55 65\nfanbeep=x 7\nactive=2℃\n",
+       {"  quorvel.ini 第 1 行: 缺少第 3 个数字, 读作 图标等级= 55 65 60: iconlevels=55 65",
+        "  quorvel.ini 第 2 行: 值不是整数, 未使用: fanbeep=x 7",
+        "  quorvel.ini 第 3 行: 第 1 个数字后是 \"℃\", 不是空格, 读作 激活= 2: active=2℃"}},
+      // The mark is skipped, so the first line is read; a wrong first line
+      // still says so.
+      {"\xEF\xBB\xBF"
+       "active=2\r\n",
+       {"  quorvel.ini 第 1 行: 文件以 UTF-8 字节顺序标记 (EF BB BF) 开头, 已跳过"}},
+      {"\xEF\xBB\xBF"
+       "activ=2\n\xEF\xBB\xBF"
+       "cycle=3\n",
+       {"  quorvel.ini 第 1 行: 文件以 UTF-8 字节顺序标记 (EF BB BF) 开头, 已跳过",
+        "  quorvel.ini 第 1 行: 未知的键, 未使用: activ=2",
+        "  quorvel.ini 第 2 行: 未知的键, 未使用: \xEF\xBB\xBF"
+        "cycle=3"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    SettingsNotes notes;
+    NotesOf(c.file, &notes);
+    std::vector<std::string> texts;
+    EchoSettingsNotes(notes, CollectEcho, &texts);
+    EXPECT_EQ(c.texts, texts);
+  }
+  Settings f = DefaultSettings();
+  Read(
+      "\xEF\xBB\xBF"
+      "active=2\r\ncycle=0\n",
+      f);
+  EXPECT_EQ(2, f.active);
+  EXPECT_EQ(0, f.cycle);  // kept as written; the program reads once a second
+}
+
+// Labels that no sensor has, by the line in force; a label in another case
+// gets the one it differs from.
+TEST(SettingsNotes, IgnoredLabelsThatNoSensorHas) {
+  const char* const known[] = {"CPU", "BAT", "PCI"};
+  struct {
+    std::string file;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"IgnoreSensors=BAT, PCI\n", {}},
+      {"", {}},
+      {"IgnoreSensors=\n", {}},
+      {"IgnoreSensors=cpu\n",
+       {"  quorvel.ini 第 1 行: 忽略感应器中的 \"cpu\" 不匹配任何感应器 (标签区分大小写: 应写作 "
+        "\"CPU\")"}},
+      {"IgnoreSensors=X\n#\nIgnoreSensors=BAT,,GPU|Pci|PCIE\n",
+       {"  quorvel.ini 第 3 行: 忽略感应器中的 \"GPU\" 不匹配任何感应器 (标签区分大小写)",
+        "  quorvel.ini 第 3 行: 忽略感应器中的 \"Pci\" 不匹配任何感应器 (标签区分大小写: 应写作 "
+        "\"PCI\")",
+        "  quorvel.ini 第 3 行: 忽略感应器中的 \"PCIE\" 不匹配任何感应器 (标签区分大小写)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Settings f = DefaultSettings();
+    FILE* file = tmpfile();
+    ASSERT_NE(nullptr, file);
+    fwrite(c.file.data(), 1, c.file.size(), file);
+    rewind(file);
+    SettingsNotes notes;
+    ClearSettingsNotes(&notes);
+    ReadSettingsFile(f, file, &notes);
+    fclose(file);
+    NoteUnknownLabels(&notes, f.ignore_sensors, known, 3);
+    std::vector<std::string> texts;
+    EchoSettingsNotes(notes, CollectEcho, &texts);
+    EXPECT_EQ(c.texts, texts);
+  }
+}
+
 // A step whose level register 0x2F must never get, a beep that would hold
 // the EC thread, or a number past 32 bits: the line is refused whole and
 // takes no slot, so the table is built from the lines that remain.
@@ -411,11 +513,15 @@ TEST(SettingsReader, LevelsAndBeepsOutsideTheirRangesAreRefusedWholeLines) {
     std::vector<std::pair<int, int>> notes;
   } cases[] = {
       {"level=50 0\nlevel=55 7\nlevel=60 128\n",
-       [](Settings& f) { SetTable(f, {{50, 0}, {55, 7}, {60, 128}, {-1, 128}}); },
+       [](Settings& f) {
+         SetTable(f, {{50, 0}, {55, 7}, {60, 128}, {-1, 128}});
+       },
        {}},
       {"level=50 1\nlevel=60 255\nlevel=65 16\nlevel=70 300\nlevel=75 -1\nlevel=80 64\n"
        "level=85 8\nlevel=90 129\nlevel=95 2\n",
-       [](Settings& f) { SetTable(f, {{50, 1}, {95, 2}, {-1, 128}}); },
+       [](Settings& f) {
+         SetTable(f, {{50, 1}, {95, 2}, {-1, 128}});
+       },
        {{2, NOTE_NOT_A_FAN_LEVEL},
         {3, NOTE_NOT_A_FAN_LEVEL},
         {4, NOTE_NOT_A_FAN_LEVEL},
@@ -425,7 +531,9 @@ TEST(SettingsReader, LevelsAndBeepsOutsideTheirRangesAreRefusedWholeLines) {
         {8, NOTE_NOT_A_FAN_LEVEL}}},
       // Overflowing numbers are never saturated into a step.
       {"level=50 " + huge + "\nlevel=" + huge + " 3\nlevel=-" + huge + " 3\nlevel=60 4\n",
-       [](Settings& f) { SetTable(f, {{60, 4}, {-1, 128}}); },
+       [](Settings& f) {
+         SetTable(f, {{60, 4}, {-1, 128}});
+       },
        {{1, NOTE_TOO_LARGE}, {2, NOTE_TOO_LARGE}, {3, NOTE_TOO_LARGE}}},
       // Only refused lines: the default table stays whole.
       {"level=60 255\n", [](Settings&) {}, {{1, NOTE_NOT_A_FAN_LEVEL}}},
@@ -434,7 +542,8 @@ TEST(SettingsReader, LevelsAndBeepsOutsideTheirRangesAreRefusedWholeLines) {
        [](Settings& f) { f.beep_freq = f.beep_duration = 0; },
        {}},
       {"fanbeep=440 -1\nfanbeep=440 1001\nfanbeep=36 50\nfanbeep=32768 50\nfanbeep=-440 50\n"
-       "fanbeep=" + huge + " 50\n",
+       "fanbeep=" +
+           huge + " 50\n",
        [](Settings&) {},
        {{1, NOTE_BEEP_RANGE},
         {2, NOTE_BEEP_RANGE},
