@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -395,6 +396,44 @@ TEST(LogReplay, TheProgramsOwnTableReproducesEveryDecision) {
   s = Replay(demo, ini.c_str(), &report);
   EXPECT_EQ(19, s.decisions);
   EXPECT_EQ(0, s.differences) << report;
+}
+
+// The replayed file gets the notes the program would log of it, word for
+// word, the labels checked against the program's sensors.
+TEST(LogReplay, PrintsTheProgramsNotesOnTheSettingsFile) {
+  const struct {
+    const char* ini;
+    std::string printed;
+  } cases[] = {
+      {"# the defaults\r\nlevel=50 0\r\nIgnoreSensors=BAT\r\n", ""},
+      {"\xEF\xBB\xBF"
+       "fanbeep=0\r\nlevel=60,5\r\nIgnoreSensors=cpu,PCI\r\n",
+       "  quorvel.ini 第 1 行: 文件以 UTF-8 字节顺序标记 (EF BB BF) 开头, 已跳过\n"
+       "  quorvel.ini 第 1 行: 缺少第 2 个数字, 读作 风扇滴声= 0 50: fanbeep=0\n"
+       "  quorvel.ini 第 2 行: 第 1 个数字后是 \",\", 不是空格, 读作 第 1 步 60℃ -> 0: "
+       "level=60,5\n"
+       "  quorvel.ini 第 3 行: 忽略感应器中的 \"cpu\" 不匹配任何感应器 (标签区分大小写: 应写作 "
+       "\"CPU\")\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ini);
+    FILE* f = tmpfile();
+    fputs(c.ini, f);
+    rewind(f);
+    Settings settings;
+    SettingsNotes notes;
+    EXPECT_EQ(1, ReadReplaySettings(f, &settings, &notes));
+    fclose(f);
+    FILE* out = tmpfile();
+    int lines = WriteSettingsNotes(notes, out);
+    long size = ftell(out);
+    rewind(out);
+    std::string printed(size, '\0');
+    EXPECT_EQ((size_t)size, fread(&printed[0], 1, size, out));
+    fclose(out);
+    EXPECT_EQ(c.printed, printed);
+    EXPECT_EQ(std::count(c.printed.begin(), c.printed.end(), '\n'), lines);
+  }
 }
 
 TEST(LogReplay, AnotherTableOrIgnoredSensorShowsWhereItsCommandsDiffer) {
