@@ -28,6 +28,10 @@ void MainDialog::ProcessSample() {
   SetControlText(controls.Find(window, IDC_TEMPERATURES), d.texts.temperatures);
   snprintf(status_line, sizeof status_line, "%s", d.texts.status_line);
   SetControlText(controls.Find(window, IDC_STATUS), status_line);
+  // A command logs its reading; without one the log still gets a reading
+  // now and then, so it shows how the temperature went.
+  if (!d.command && reading_log.Due(GetTickCount(), settings.log_readings, settings.cycle))
+    LogReading();
 
   for (int i = 0; i < d.line_count; i++) {
     AppendLog(d.lines[i]);

@@ -78,7 +78,7 @@ int MainDialog::FinishFanCommand(const FanCommandTexts& command, WPARAM outcome)
 
   ShowLastCommand(message, command.timestamp);
   // Before any verified reading there is no status to log: no empty line.
-  if (status_line[0] != '\0') AppendLog(status_line);
+  if (status_line[0] != '\0') LogReading();
   AppendLog(message);
   if (!command.final_command && !command.passive) PostMessageA(window, WMU_READ, 0, 0);
   fan_result = result;

@@ -33,7 +33,8 @@ struct SettingKey {
   int32_t initial[3];        // the defaults of the numbers
   ValueRange range[3];       // of each number
   SettingsNoteKind refusal;  // the note of a line refused (checked, step) or cut (labels)
-  int echo_line;             // its line in the echo, from 1; 0: not echoed
+  int echo_line;             // its line in the echo, from 1; 0: not echoed; -n: on
+                             // line n, only when not its default
   const char* label;         // its name there
   const char* if_zero;       // said after a value of 0
 };
@@ -59,7 +60,7 @@ inline constexpr SettingKey kSettingKeys[] = {
     // key, kind, field, count, defaults, ranges, refusal, echo line, label, if zero
     {"active=", SETTING_INT, SETTING_FIELD(active), 1, {0}, {kAnyInt},
      NOTE_NOT_A_NUMBER, 1, "激活= ", ""},
-    // Less than a second is read as one (CyclePeriod).
+    // The cycle timer takes less than a second as one.
     {"cycle=", SETTING_INT, SETTING_FIELD(cycle), 1, {5}, {{1, INT32_MAX, 1}},
      NOTE_NOT_A_NUMBER, 1, "周期= ", ""},
     // The defaults are SetDefaultLevelTable's.
@@ -90,6 +91,10 @@ inline constexpr SettingKey kSettingKeys[] = {
      NOTE_NOT_A_NUMBER, 0, "", ""},
     {"ShareEcMutex=", SETTING_INT, SETTING_FIELD(share_ec_mutex), 1, {1}, {kAnyInt},
      NOTE_NOT_A_NUMBER, 5, "共享EC互斥= ", " (关闭)"},
+    // Echoed only when set, so that a log of the defaults reads as it did;
+    // the chart takes the default when the echo does not say.
+    {"LogReadings=", SETTING_RANGED, SETTING_FIELD(log_readings), 1, {60}, {{0, 86400, 0}},
+     NOTE_NOT_A_NUMBER, -6, "读数记录间隔= ", " (关闭)"},
 };
 // clang-format on
 
@@ -99,6 +104,11 @@ enum { SETTING_KEYS = sizeof kSettingKeys / sizeof kSettingKeys[0] };
 
 static_assert(offsetof(Settings, beep_duration) == offsetof(Settings, beep_freq) + sizeof(int32_t),
               "fanbeep= sets both through one row");
+
+// The line of the echo that shows the row, or 0.
+inline int EchoLineOf(const SettingKey& row) {
+  return row.echo_line < 0 ? -row.echo_line : row.echo_line;
+}
 
 inline bool InValueRange(const ValueRange& range, int32_t value) {
   return (value >= range.low && value <= range.high) || value == range.also;

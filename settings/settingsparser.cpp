@@ -250,7 +250,9 @@ int SettingsReader::ReadPiece(const char* line, int number) {
         if (notes_ != NULL) notes_->labels_line = number;
         break;
       case SETTING_RANGED:
-        ReadRanged(row, value);
+        // Out of its range the echo says so; in it, the note says what
+        // else was wrong.
+        if (ReadRanged(row, value)) why = CheckIntegers(value, 1, &arg_, detail_);
         break;
     }
     if (why == NOTE_NOT_A_NUMBER || why == NOTE_NUMBER_MISSING || why == NOTE_BAD_SEPARATOR ||
@@ -301,17 +303,18 @@ int SettingsReader::ReadLabels(const SettingKey& row, const char* value) {
   return why;
 }
 
-void SettingsReader::ReadRanged(const SettingKey& row, const char* value) {
+bool SettingsReader::ReadRanged(const SettingKey& row, const char* value) {
   int32_t* field = SettingInts(settings_, row);
   bool in_range = ReadInRange(value, row.range[0], field);
   if (!in_range) *field = row.initial[0];
-  if (refused_ == NULL) return;
+  if (refused_ == NULL) return in_range;
   size_t which = static_cast<size_t>(&row - kSettingKeys);
   refused_->noted[which] = in_range ? 0 : 1;
   if (in_range)
     refused_->text[which][0] = '\0';
   else
     KeepRefused(value, refused_->text[which]);
+  return in_range;
 }
 
 void SettingsReader::Finish() {
@@ -411,13 +414,17 @@ void AppendValue(char* line, size_t size, const Settings& settings, const Settin
 void EchoSettings(const Settings& settings, const RefusedValues* refused, SettingsEcho echo,
                   void* context) {
   int lines = 0;
-  for (const SettingKey& row : kSettingKeys) lines = row.echo_line > lines ? row.echo_line : lines;
+  for (const SettingKey& row : kSettingKeys)
+    lines = EchoLineOf(row) > lines ? EchoLineOf(row) : lines;
   echo(context, "当前配置:");
   for (int n = 1; n <= lines; ++n) {
     char line[SETTINGS_LINE_SIZE] = "  ";
     bool table = false;
     for (const SettingKey& row : kSettingKeys) {
-      if (row.echo_line != n) continue;
+      if (EchoLineOf(row) != n) continue;
+      if (row.echo_line < 0 && row.kind != SETTING_STEP && row.kind != SETTING_LABELS &&
+          memcmp(SettingInts(settings, row), row.initial, sizeof(int32_t) * row.count) == 0)
+        continue;
       if (row.kind == SETTING_STEP) {
         EchoTable(row, reinterpret_cast<const LevelStep*>(SettingBytes(settings, row)), echo,
                   context);
@@ -427,10 +434,10 @@ void EchoSettings(const Settings& settings, const RefusedValues* refused, Settin
       if (strlen(line) > 2) AppendText(line, sizeof line, ", ");
       AppendValue(line, sizeof line, settings, row);
     }
-    if (!table) echo(context, line);
+    if (!table && strlen(line) > 2) echo(context, line);
     for (int i = 0; i < SETTING_KEYS && refused != NULL; ++i) {
       const SettingKey& row = kSettingKeys[i];
-      if (row.echo_line != n || row.kind != SETTING_RANGED || !refused->noted[i]) continue;
+      if (EchoLineOf(row) != n || row.kind != SETTING_RANGED || !refused->noted[i]) continue;
       snprintf(line, sizeof line, "  %s%s 无效 (%d..%d), 用默认值 %d", row.key, refused->text[i],
                static_cast<int>(row.range[0].low), static_cast<int>(row.range[0].high),
                static_cast<int>(row.initial[0]));

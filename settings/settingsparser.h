@@ -56,7 +56,8 @@ class SettingsReader {
   int ReadPiece(const char* line, int number);
   int ReadStep(const SettingKey& row, const char* value);
   int ReadLabels(const SettingKey& row, const char* value);
-  void ReadRanged(const SettingKey& row, const char* value);
+  // Whether the value was in its range.
+  bool ReadRanged(const SettingKey& row, const char* value);
 
   Settings& settings_;
   SettingsNotes* notes_;

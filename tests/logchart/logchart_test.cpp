@@ -218,6 +218,21 @@ std::string Chart(const LogData& data) {
   return svg;
 }
 
+// The points of each polyline of class `cls`, in the order of the chart.
+std::vector<std::string> Polylines(const std::string& svg, const char* cls) {
+  std::string head = std::string("<polyline class=\"") + cls + "\" points=\"";
+  std::vector<std::string> lines;
+  for (size_t at = svg.find(head); at != std::string::npos; at = svg.find(head, at + 1)) {
+    size_t start = at + head.size();
+    lines.push_back(svg.substr(start, svg.find('"', start) - start));
+  }
+  return lines;
+}
+
+int PointsOf(const std::string& points) {
+  return points.empty() ? 0 : 1 + (int)std::count(points.begin(), points.end(), ' ');
+}
+
 // The demo's own log, recorded: six and a half minutes at cycle=1, two heat waves.
 TEST(LogChart, PointsOfTheRecordedDemoLogAreItsLines) {
   std::string path = std::string(LOGCHART_FIXTURES) + "/demo.log";
@@ -276,10 +291,12 @@ TEST(LogChart, PointsOfTheRecordedDemoLogAreItsLines) {
     EXPECT_GE(dots[i][1], CHART_TOP);
     EXPECT_LE(dots[i][1], CHART_BOTTOM);
   }
-  // The line through them holds the same points.
-  size_t line_at = svg.find("<polyline class=\"temp\" points=\"");
-  ASSERT_NE(std::string::npos, line_at);
-  std::string points = svg.substr(line_at + 31, svg.find('"', line_at + 31) - line_at - 31);
+  // The lines through them hold the same points, broken where the log has
+  // no reading for more than a minute and a cycle (at 02:21:13 and 02:24:13,
+  // 98 s each).
+  std::vector<std::string> lines = Polylines(svg, "temp");
+  ASSERT_EQ(3u, lines.size());
+  std::string points = lines[0] + " " + lines[1] + " " + lines[2];
   std::string expected;
   for (const auto& dot : dots) {
     char pair[64];
@@ -287,6 +304,7 @@ TEST(LogChart, PointsOfTheRecordedDemoLogAreItsLines) {
     expected += pair;
   }
   EXPECT_EQ(expected, points);
+  EXPECT_EQ(9, PointsOf(lines[0]));  // up to 02:21:13
 
   // One mark a command, at the level it asked for; the demo's EC takes all.
   auto marks = Attributes(svg, "<path class=\"cmd ok\" d=\"M", {});
@@ -490,6 +508,27 @@ TEST(LogReplay, SamplesWhileTheCriticalTemperatureHoldsTheFanAreNotTheTables) {
   EXPECT_EQ((std::vector<std::string>{"6 00:00:07 80 C 0x07 none 0x80",
                                       "7 00:00:12 74 C 0x07 none 0x80"}),
             Differences(report));
+}
+
+// A log whose readings came every 30 s, then none for 90 s; one with the
+// interval off; one at the default, which its echo does not show. The lines
+// break where no reading came for longer than the interval and a cycle.
+TEST(LogChart, LinesBreakWhereTheLogHasNoReadingForLongerThanItsInterval) {
+  std::string path = std::string(LOGCHART_FIXTURES) + "/readings.log";
+  LogData data = Read(ReadFile(path));
+  ASSERT_EQ(0, data.unparsed);
+  ASSERT_EQ(3, data.runs);
+  std::string svg = Chart(data);
+  EXPECT_EQ(13u, Attributes(svg, "<circle class=\"sample\"", {}).size());
+  // Run 1 at 30 s and a cycle of 5: 60 -> 150 breaks, 180 -> 215 (35 s)
+  // holds, 215 -> 251 (36 s) breaks. Run 2: never. Run 3 at 60 s: 65 s
+  // holds, 66 s breaks.
+  std::vector<int> temp, fan;
+  for (const std::string& line : Polylines(svg, "temp")) temp.push_back(PointsOf(line));
+  EXPECT_EQ((std::vector<int>{3, 3, 1, 3, 2, 1}), temp);
+  // The fan byte, the same all along, restarts at each break.
+  for (const std::string& line : Polylines(svg, "fan")) fan.push_back(PointsOf(line));
+  EXPECT_EQ((std::vector<int>{1, 1, 1, 1, 1, 1}), fan);
 }
 
 TEST(LogChart, EachRunItsOwnLinesAndNoDotForTheExitsRepeatedReading) {

@@ -58,6 +58,7 @@ TEST(SettingKeys, Defaults) {
       {"critical_hysteresis", s.critical_hysteresis, 10},
       {"balloons", s.balloons, 1},
       {"share_ec_mutex", s.share_ec_mutex, 1},
+      {"log_readings", s.log_readings, 60},
   };
   for (const auto& c : cases) EXPECT_EQ(c.want, c.got) << c.what;
   EXPECT_STREQ("", s.ignore_sensors);

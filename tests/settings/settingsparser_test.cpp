@@ -227,6 +227,38 @@ TEST(SettingsEcho, RangedValuesAndWhatWasRefused) {
   }
 }
 
+// The reading interval has a line of its own only when it is not the
+// default, so a log of the defaults reads as before.
+TEST(SettingsEcho, TheReadingIntervalOnlyWhenSet) {
+  const struct {
+    const char* file;
+    int32_t value;
+    std::vector<std::string> lines;  // after the sharing line
+  } cases[] = {
+      {"", 60, {}},
+      {"LogReadings=60\n", 60, {}},
+      {"LogReadings=300\n", 300, {"  读数记录间隔= 300"}},
+      {"logreadings=0 # off\n", 0, {"  读数记录间隔= 0 (关闭)"}},
+      {"LogReadings=86400\n", 86400, {"  读数记录间隔= 86400"}},
+      {"LogReadings=30\nLogReadings=-1\n", 60, {"  LogReadings=-1 无效 (0..86400), 用默认值 60"}},
+      {"LogReadings=86401\n", 60, {"  LogReadings=86401 无效 (0..86400), 用默认值 60"}},
+      {"LogReadings=1m\n", 1, {"  读数记录间隔= 1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Settings f = DefaultSettings();
+    RefusedValues refused;
+    memset(&refused, 0, sizeof refused);
+    Read(c.file, f, &refused);
+    EXPECT_EQ(c.value, f.log_readings);
+    std::vector<std::string> echo = Echo(f, &refused);
+    ASSERT_EQ(7 + c.lines.size(), echo.size());
+    EXPECT_EQ("  共享EC互斥= 1", echo[5]);
+    EXPECT_EQ(c.lines, std::vector<std::string>(echo.begin() + 6, echo.end() - 1));
+    EXPECT_EQ("", echo.back());
+  }
+}
+
 TEST(SettingsEcho, ALongTableContinuesOnFurtherLinesWithEveryStep) {
   Settings f = DefaultSettings();
   std::string file, whole = "  等级= ";
@@ -430,6 +462,11 @@ TEST(SettingsNotes, SayWhatWasWrongAndWhatTheLineProduced) {
         "cycle=0.5",
         "  quorvel.ini 第 2 行: 第 1 个数字后是 \";\", 不是空格, 读作 激活= 1: active=1;x",
         "  quorvel.ini 第 3 行: 值不是整数, 读作 0: MinimizeToSysTray=yes"}},
+      {"LogReadings=1m\nCriticalTemp=90°\nCriticalTemp=200x\n",
+       {"  quorvel.ini 第 1 行: 第 1 个数字后是 \"m\", 不是空格, 读作 读数记录间隔= 1: "
+        "LogReadings=1m",
+        "  quorvel.ini 第 2 行: 第 1 个数字后是 \"°\", 不是空格, 读作 临界温度= 90: "
+        "CriticalTemp=90°"}},
       {"iconlevels=55 65\nfanbeep=x 7\nactive=2℃\n",
        {"  quorvel.ini 第 1 行: 缺少第 3 个数字, 读作 图标等级= 55 65 60: iconlevels=55 65",
         "  quorvel.ini 第 2 行: 值不是整数, 未使用: fanbeep=x 7",

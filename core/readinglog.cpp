@@ -1,0 +1,13 @@
+#include "core/readinglog.h"
+
+uint32_t CyclePeriod(int32_t cycle) {
+  if (cycle < 1) return 1000;
+  int64_t ms = (int64_t)cycle * 1000;
+  return ms > 0x7FFFFFFF ? 0x7FFFFFFFu : (uint32_t)ms;
+}
+
+int ReadingLogPacer::Due(uint32_t now, int32_t interval, int32_t cycle) const {
+  if (interval <= 0) return 0;
+  uint64_t next = (uint64_t)(uint32_t)(now - last_) + CyclePeriod(cycle);
+  return next > (uint64_t)interval * 1000;
+}
