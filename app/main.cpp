@@ -17,6 +17,7 @@
 #include "safetynet/guardline.h"
 #include "safetynet/runmarker.h"
 #include "safetynet/singleinstance.h"
+#include "text/format.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ int UseSettingsBesideProgram(char* folder, DWORD size) {
   int cut = n == 0 || n >= size ? 0 : CutToFolder(folder);
   if (cut == 0) return 0;
   char ini[MAX_PATH + 16];
-  int length = snprintf(ini, sizeof ini, "%s%squorvel.ini", folder, cut == 2 ? "" : "\\");
+  int length = FormatText(ini, sizeof ini, "%s%squorvel.ini", folder, cut == 2 ? "" : "\\");
   if (length < 0 || length >= (int)sizeof ini) return 0;
   DWORD attributes = GetFileAttributesA(ini);
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;

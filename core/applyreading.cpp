@@ -7,6 +7,7 @@
 #include "core/maindialog.h"
 #include "res/resource.h"
 #include "ui/controltext.h"
+#include "text/format.h"
 
 void MainDialog::ProcessSample() {
   FanMode now = ModeFromRadios();
@@ -22,11 +23,11 @@ void MainDialog::ProcessSample() {
   // A text the control already shows is not set again: under Wine that
   // would lay out and repaint it, hidden or not, on every cycle.
   SetControlText(controls.Find(window, IDC_FAN_STATE), d.texts.fan_state);
-  snprintf(short_status, sizeof short_status, "%s", d.texts.short_text);
+  FormatText(short_status, sizeof short_status, "%s", d.texts.short_text);
   SetControlText(controls.Find(window, IDC_FAN_SPEED), d.texts.fan_speed);
   SetControlText(controls.Find(window, IDC_MAX_TEMP), d.texts.max_temp);
   SetControlText(controls.Find(window, IDC_TEMPERATURES), d.texts.temperatures);
-  snprintf(status_line, sizeof status_line, "%s", d.texts.status_line);
+  FormatText(status_line, sizeof status_line, "%s", d.texts.status_line);
   SetControlText(controls.Find(window, IDC_STATUS), status_line);
   // A command logs its reading; without one the log still gets a reading
   // now and then, so it shows how the temperature went.

@@ -7,6 +7,7 @@
 #include "core/maindialog.h"
 #include "res/resource.h"
 #include "text/boundedtext.h"
+#include "text/format.h"
 
 static const char kLimitQuiet[] =
     "Max. Errors: the fan stays with the BIOS until a reading succeeds";
@@ -20,7 +21,7 @@ void MainDialog::AskAlarm() {
 
 void MainDialog::ShowLastCommand(const char* message, const char* timestamp) {
   char last_command[256] = "";
-  snprintf(last_command, sizeof last_command, "%s   (%s)", message, timestamp);
+  FormatText(last_command, sizeof last_command, "%s   (%s)", message, timestamp);
   SetDlgItemTextA(window, IDC_LAST_COMMAND, last_command);
 }
 
@@ -36,8 +37,8 @@ void MainDialog::AskFanCommand(const char* text, int level, int final_command, A
   FanCommandTexts& command = commands[command_count++];
   memset(&command, 0, sizeof command);
   FormatTimestamp(command.timestamp, sizeof command.timestamp);
-  snprintf(command.message, sizeof command.message, "%s: 设置风扇控制到 0x%02x, ", text,
-           (unsigned)level);
+  FormatText(command.message, sizeof command.message, "%s: 设置风扇控制到 0x%02x, ", text,
+             (unsigned)level);
   AppendText(command.message, sizeof command.message, "结果: ");
   command.level = level;
   command.final_command = final_command;
@@ -49,7 +50,7 @@ void MainDialog::AskFanCommand(const char* text, int level, int final_command, A
 int MainDialog::FinishFanCommand(const FanCommandTexts& command, WPARAM outcome) {
   char message[256];
   int result = 0;
-  snprintf(message, sizeof message, "%s", command.message);
+  FormatText(message, sizeof message, "%s", command.message);
 
   // A refused command changed nothing on the EC, so it asks for no fresh
   // reading: a mode that keeps asking would otherwise read and log without
@@ -110,8 +111,8 @@ int MainDialog::FinishFanCommand(const FanCommandTexts& command, WPARAM outcome)
       if (result) {
         char line[256];
         // highest temperature at the critical one: the fan runs at level 7
-        snprintf(line, sizeof line, "最高温度 %d℃ 达到临界温度 %d℃, 风扇设为 7 级", (int)max_temp,
-                 (int)settings.critical_temp);
+        FormatText(line, sizeof line, "最高温度 %d℃ 达到临界温度 %d℃, 风扇设为 7 级", (int)max_temp,
+                   (int)settings.critical_temp);
         Notify(BALLOON_CRITICAL_START, line);  // shown while the alarm sounds
         AskAlarm();
       }

@@ -4,6 +4,7 @@
 #include "core/maindialog.h"
 #include "core/sampletext.h"
 #include "settings/settingsparser.h"
+#include "text/format.h"
 
 static void EchoToLog(void* dialog, const char* text) {
   static_cast<MainDialog*>(dialog)->AppendLog(text);
@@ -22,9 +23,9 @@ void MainDialog::LoadSettings(const char* path, const char* program_folder) {
     char line[SETTINGS_LINE_SIZE];
     // quorvel.ini and quorvel.log are in the program's folder (the working
     // folder has no quorvel.ini)
-    snprintf(line, sizeof line,
-             "  quorvel.ini 和 quorvel.log 在程序文件夹中: %s (工作文件夹中没有 quorvel.ini)",
-             program_folder);
+    FormatText(line, sizeof line,
+               "  quorvel.ini 和 quorvel.log 在程序文件夹中: %s (工作文件夹中没有 quorvel.ini)",
+               program_folder);
     AppendLog(line);
   }
   EchoSettingsNotes(notes, EchoToLog, this);

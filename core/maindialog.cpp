@@ -11,6 +11,7 @@
 #include "res/version.h"
 #include "settings/settingskeys.h"
 #include "ui/trayicon.h"
+#include "text/format.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ void WatchLog(void* dialog, const char* text) { ((MainDialog*)dialog)->AppendLog
 MainDialog::MainDialog()
     : window(NULL),
       shown_icon(-1),
+      shown_tray_temp(0),
       fan_locked(0),
       mode(ModeNone),
       previous_mode(ModeNone),
@@ -70,7 +72,7 @@ void MainDialog::Build(HINSTANCE instance, const char* program_folder) {
 
   char caption[128] = "";
   GetWindowTextA(window, caption, sizeof caption);
-  snprintf(title, sizeof title, "%s%s", caption, kVersion);
+  FormatText(title, sizeof title, "%s%s", caption, kVersion);
   SetWindowTextA(window, title);
 
   SetWindowLongA(window, GWL_USERDATA, (LONG)(LONG_PTR)this);
@@ -96,7 +98,7 @@ void MainDialog::Build(HINSTANCE instance, const char* program_folder) {
     } else {
       mode = ModeManual;
       char level[16];
-      snprintf(level, sizeof level, "%d", state.fan_control & 0x3F);
+      FormatText(level, sizeof level, "%d", state.fan_control & 0x3F);
       SetDlgItemTextA(window, IDC_MANUAL_LEVEL, level);
     }
   }

@@ -159,6 +159,7 @@ class MainDialog {
   // `settings.active` (below).
   Settings settings;
   int32_t shown_icon;
+  int32_t shown_tray_temp;  // the temperature drawn into `shown_icon`; 0: none
   int32_t fan_locked;
   FanMode mode;
   FanMode previous_mode;
@@ -222,6 +223,7 @@ class MainDialog {
   void EndRead(WPARAM result);
   void RefreshTitle();
   void ShowTrayMenu();
+  void ManualFromTray(int level);
   void ShowLastCommand(const char* message, const char* timestamp);
   void AskAlarm();
   void ShowQueuedLogLine();

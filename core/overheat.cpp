@@ -1,4 +1,5 @@
 #include "core/overheat.h"
+#include "text/format.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -48,11 +49,11 @@ OverheatAction StepOverheat(OverheatState& state, int critical_temp, int hystere
 }
 
 void FormatOverheatWarning(char* buffer, size_t size, int max_temp, int critical_temp) {
-  snprintf(buffer, size, "警告: 最高温度 %d℃ 已达临界温度 %d℃ (被动模式, 风扇未改变)", max_temp,
-           critical_temp);
+  FormatText(buffer, size, "警告: 最高温度 %d℃ 已达临界温度 %d℃ (被动模式, 风扇未改变)", max_temp,
+             critical_temp);
 }
 
 void FormatOverheatEnd(char* buffer, size_t size, int critical_temp, int hysteresis) {
-  snprintf(buffer, size, "过热保护结束: 最高温度连续 %d 次低于 %d℃", OVERHEAT_COOL_READINGS,
-           critical_temp - hysteresis);
+  FormatText(buffer, size, "过热保护结束: 最高温度连续 %d 次低于 %d℃", OVERHEAT_COOL_READINGS,
+             critical_temp - hysteresis);
 }

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "text/boundedtext.h"
+#include "text/format.h"
 
 enum { IGNORE_SETTING_SIZE = 256 };
 
@@ -45,8 +46,8 @@ int HighestTemperature(const EcSnapshot& sample, const char* ignore_sensors) {
 void BuildSampleTexts(const EcSnapshot& sample, int max_temp, int smart, SampleTexts& texts) {
   unsigned f = sample.fan_control;
 
-  snprintf(texts.short_text, sizeof texts.short_text, "%d℃", max_temp);
-  snprintf(texts.fan_state, sizeof texts.fan_state, "0x%02x (", f);
+  FormatText(texts.short_text, sizeof texts.short_text, "%d℃", max_temp);
+  FormatText(texts.fan_state, sizeof texts.fan_state, "0x%02x (", f);
   if (f & 0x80) {
     AppendText(texts.fan_state, sizeof texts.fan_state, "BIOS 控制)");
     AppendText(texts.short_text, sizeof texts.short_text, " 默认风扇");
@@ -58,11 +59,11 @@ void BuildSampleTexts(const EcSnapshot& sample, int max_temp, int smart, SampleT
 
   unsigned speed = (unsigned)sample.fan_rpm_high * 256u + sample.fan_rpm_low;
   if (speed == 0 || speed == 0xFFFF)
-    snprintf(texts.fan_speed, sizeof texts.fan_speed, "%s", "关闭");
+    FormatText(texts.fan_speed, sizeof texts.fan_speed, "%s", "关闭");
   else
-    snprintf(texts.fan_speed, sizeof texts.fan_speed, "%u RPM", speed);
+    FormatText(texts.fan_speed, sizeof texts.fan_speed, "%u RPM", speed);
 
-  snprintf(texts.max_temp, sizeof texts.max_temp, "%d℃", max_temp);
+  FormatText(texts.max_temp, sizeof texts.max_temp, "%d℃", max_temp);
 
   // Ignored sensors stay in the list and the pieces; they only leave the
   // highest temperature.
@@ -76,14 +77,14 @@ void BuildSampleTexts(const EcSnapshot& sample, int max_temp, int smart, SampleT
     }
     AppendFormat(pieces, sizeof pieces, "%u ", t);
     char degrees[16];
-    snprintf(degrees, sizeof degrees, "%u℃", t);
+    FormatText(degrees, sizeof degrees, "%u℃", t);
     AppendFormat(texts.temperatures, sizeof texts.temperatures, "%s %s (0x%02x)\r\n",
                  LabelOf(sample, i), degrees, (unsigned)sample.sensor_register[i]);
   }
   size_t n = strlen(pieces);
   if (n > 0) pieces[n - 1] = '\0';
-  snprintf(texts.status_line, sizeof texts.status_line, "风扇: 0x%02x / 最高: %d℃ (%s)", f,
-           max_temp, pieces);
+  FormatText(texts.status_line, sizeof texts.status_line, "风扇: 0x%02x / 最高: %d℃ (%s)", f,
+             max_temp, pieces);
 }
 
 const char kOverheatStatusMark[] = " 过热保护";
@@ -94,7 +95,7 @@ void MarkOverheat(SampleTexts& texts) {
 }
 
 void FormatManualRefusal(char* buffer, size_t size, int value) {
-  snprintf(buffer, size, "Manual: %d 不是风扇级别 (0-7, 64), 未写入", value);
+  FormatText(buffer, size, "Manual: %d 不是风扇级别 (0-7, 64), 未写入", value);
 }
 
 int ParseManualLevel(const char* text, int* value) {

@@ -6,6 +6,7 @@
 
 #include "core/maindialog.h"
 #include "ec/ecport.h"
+#include "text/format.h"
 
 #ifndef ENDSESSION_CLOSEAPP
 #define ENDSESSION_CLOSEAPP 0x00000001
@@ -78,10 +79,10 @@ void MainDialog::AfterHandBack(HandBackNext next, int) {
 
 INT_PTR MainDialog::QueryEndSession(LPARAM flags) {
   char text[128];
-  snprintf(text, sizeof text, "会话即将结束 (%s%s%s)",
-           (flags & ENDSESSION_LOGOFF) ? "注销" : "关机",
-           (flags & ENDSESSION_CLOSEAPP) ? ", 关闭程序" : "",
-           (flags & ENDSESSION_CRITICAL) ? ", 强制" : "");
+  FormatText(text, sizeof text, "会话即将结束 (%s%s%s)",
+             (flags & ENDSESSION_LOGOFF) ? "注销" : "关机",
+             (flags & ENDSESSION_CLOSEAPP) ? ", 关闭程序" : "",
+             (flags & ENDSESSION_CRITICAL) ? ", 强制" : "");
   AppendLog(text);
   return Answer(window, TRUE);  // never a veto
 }
@@ -127,7 +128,7 @@ int MainDialog::InWakeGrace() { return session.InWakeGrace(GetTickCount()); }
 
 void MainDialog::ReportWake() {
   char text[96];
-  snprintf(text, sizeof text, "唤醒后 EC 显示风扇控制 0x%02x", (unsigned)state.fan_control);
+  FormatText(text, sizeof text, "唤醒后 EC 显示风扇控制 0x%02x", (unsigned)state.fan_control);
   AppendLog(text);
 }
 

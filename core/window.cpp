@@ -5,9 +5,14 @@
 #include <string.h>
 
 #include "core/maindialog.h"
+#include "core/sampletext.h"
+#include "core/smartlevel.h"
 #include "res/resource.h"
+#include "text/format.h"
+#include "ui/controltext.h"
 #include "ui/popupmenu.h"
 #include "ui/trayicon.h"
+#include "ui/traypicture.h"
 
 INT_PTR CALLBACK MainDialog::DialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   MainDialog* dialog = (MainDialog*)(LONG_PTR)GetWindowLongA(window, GWL_USERDATA);
@@ -90,6 +95,16 @@ void MainDialog::Command(WORD id) {
     case IDM_MODE_SMART:
       ModeToRadios(id - 5000);
       break;
+    case IDM_MANUAL_LEVEL0:
+    case IDM_MANUAL_LEVEL0 + 1:
+    case IDM_MANUAL_LEVEL0 + 2:
+    case IDM_MANUAL_LEVEL0 + 3:
+    case IDM_MANUAL_LEVEL0 + 4:
+    case IDM_MANUAL_LEVEL0 + 5:
+    case IDM_MANUAL_LEVEL0 + 6:
+    case IDM_MANUAL_LEVEL7:
+      ManualFromTray(id - IDM_MANUAL_LEVEL0);
+      break;
     case IDM_SHOW_WINDOW:
       ShowWindow(window, SW_SHOWNORMAL);
       SetForegroundWindow(window);
@@ -131,7 +146,7 @@ void MainDialog::RefreshTitle() {
   const char* wanted = WindowIsMinimized() ? short_status : title;
   if (strcmp(wanted, shown_title) != 0) {
     SetWindowTextA(window, wanted);
-    snprintf(shown_title, sizeof shown_title, "%s", wanted);
+    FormatText(shown_title, sizeof shown_title, "%s", wanted);
   }
   if (!tray) return;
   tray->SetTip(short_status);
@@ -141,10 +156,23 @@ void MainDialog::RefreshTitle() {
     for (int i = 0; i < 3; i++)
       if (max_temp >= settings.icon_levels[i]) icon = IDI_TRAY_LEVEL1 + i;
   }
-  if (icon != shown_icon) {
-    tray->SetIcon(icon);
+  // Redrawn only when what it shows changes, not at every tick.
+  int temperature = settings.tray_temp && TrayTemperatureShown(max_temp) ? max_temp : 0;
+  if (icon != shown_icon || temperature != shown_tray_temp) {
+    tray->SetIcon(icon, temperature);
     shown_icon = icon;
+    shown_tray_temp = temperature;
   }
+}
+
+// As the window's own controls would: the radio button, then the level in
+// its field, whose change starts the reading; the same level again starts
+// it here.
+void MainDialog::ManualFromTray(int level) {
+  ModeToRadios(ModeManual);
+  char text[2] = {(char)('0' + level), '\0'};
+  if (!SetControlText(controls.Find(window, IDC_MANUAL_LEVEL), text))
+    PostMessageA(window, WMU_READ, 0, 0);
 }
 
 void MainDialog::ShowTrayMenu() {
@@ -153,5 +181,13 @@ void MainDialog::ShowTrayMenu() {
   FanMode m = ModeFromRadios();
   if (m == ModeBios) menu.CheckItem(IDM_MODE_BIOS, 1);
   if (m == ModeSmart) menu.CheckItem(IDM_MODE_SMART, 1);
+  if (m == ModeManual) {
+    // The level in force: what the field holds, if it is one.
+    char typed[16] = "";
+    GetWindowTextA(controls.Find(window, IDC_MANUAL_LEVEL), typed, sizeof typed);
+    int level = 0;
+    if (ParseManualLevel(typed, &level) && IsFanLevel(level))
+      menu.CheckItem(IDM_MANUAL_LEVEL0 + level, 1);
+  }
   menu.Show(window, NULL, 0);
 }

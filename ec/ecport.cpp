@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "ec/seams.h"
+#include "text/format.h"
 
 int32_t ec_trace_level = 0;
 char ec_last_error[EC_LAST_ERROR_SIZE];
@@ -23,7 +24,7 @@ static void TraceAppend(const char* fmt, ...) {
   char line[160];
   va_list ap;
   va_start(ap, fmt);
-  int n = vsnprintf(line, sizeof line, fmt, ap);
+  int n = FormatTextV(line, sizeof line, fmt, ap);
   va_end(ap);
   if (n < 0 || n >= (int)sizeof line) return;
   size_t used = strnlen(ec_trace, sizeof ec_trace - 1);
@@ -42,7 +43,7 @@ static int WaitStatus(int mask, int expected, int timeout_ms, uint8_t* status) {
     int reads = 0, elapsed = 0;
     for (;;) {
       if (ec_cancel) {
-        snprintf(ec_last_error, sizeof ec_last_error, "%s", "waitportstatus: cancelled");
+        FormatText(ec_last_error, sizeof ec_last_error, "%s", "waitportstatus: cancelled");
         break;
       }
       uint32_t value = 0;
@@ -52,7 +53,8 @@ static int WaitStatus(int mask, int expected, int timeout_ms, uint8_t* status) {
                     (unsigned)value);
       if (!ok) {
         driver_failed = 1;
-        snprintf(ec_last_error, sizeof ec_last_error, "%s", "waitportstatus: GetPortValue failed");
+        FormatText(ec_last_error, sizeof ec_last_error, "%s",
+                   "waitportstatus: GetPortValue failed");
         break;
       }
       *status = (uint8_t)(value & 0xFF);
@@ -66,9 +68,9 @@ static int WaitStatus(int mask, int expected, int timeout_ms, uint8_t* status) {
     }
   }
   if (ec_last_error[0] == '\0')
-    snprintf(ec_last_error, sizeof ec_last_error,
-             "waitportstatus: timeout waiting for port %02x to change to status %02x/%d", EC_SC,
-             mask, expected);
+    FormatText(ec_last_error, sizeof ec_last_error,
+               "waitportstatus: timeout waiting for port %02x to change to status %02x/%d", EC_SC,
+               mask, expected);
   TraceAppend("waitportstatus returns failed: ok= %d\n", 0);
   return 0;
 }
@@ -84,8 +86,8 @@ int writeport(int port, int value) {
   int ok = (port_set((uint16_t)port, (uint32_t)byte, 1) & 0xFF) != 0;
   if (!ok) {
     driver_failed = 1;
-    snprintf(ec_last_error, sizeof ec_last_error, "writeport: port %02x, data %02x failed\n", port,
-             byte);
+    FormatText(ec_last_error, sizeof ec_last_error, "writeport: port %02x, data %02x failed\n",
+               port, byte);
   }
   if (ec_trace_level > 1)
     TraceAppend("writeport port= %02x, data= %02x, done= %d\n", port, byte, ok);
@@ -99,7 +101,7 @@ int readport(int port, uint8_t* value) {
     *value = (uint8_t)(v & 0xFF);
   else {
     driver_failed = 1;
-    snprintf(ec_last_error, sizeof ec_last_error, "readport: port %02x failed\n", port);
+    FormatText(ec_last_error, sizeof ec_last_error, "readport: port %02x failed\n", port);
   }
   if (ec_trace_level > 1)
     TraceAppend("readport port= %02x, data= %02x, done= %d\n", port, (unsigned)(v & 0xFF), ok);

@@ -5,6 +5,7 @@
 
 #include "ec/ecport.h"
 #include "text/boundedtext.h"
+#include "text/format.h"
 
 const char kIsaBusMutex[] = "Global\\Access_ISABUS.HTP.Method";
 const char kEcMutex[] = "Global\\Access_EC";
@@ -49,16 +50,17 @@ void DescribeBusReport(int report, int32_t* streak, BusNote note, void* context)
       if (names[0]) AppendText(names, sizeof names, " and ");
       AppendText(names, sizeof names, kNames[i]);
     }
-    snprintf(line, sizeof line,
-             "Warning: a program ended while holding %s; the EC's pending byte was drained", names);
+    FormatText(line, sizeof line,
+               "Warning: a program ended while holding %s; the EC's pending byte was drained",
+               names);
     note(context, line);
   }
   for (int i = 0; i < SHARED_BUS_MUTEXES; i++) {
     if (!(report & kForced[i])) continue;
-    snprintf(line, sizeof line,
-             "Warning: another program held %s for more than %d ms; the fan was written without "
-             "waiting for it",
-             kNames[i], SAFETY_BUS_WAIT_MS);
+    FormatText(line, sizeof line,
+               "Warning: another program held %s for more than %d ms; the fan was written without "
+               "waiting for it",
+               kNames[i], SAFETY_BUS_WAIT_MS);
     note(context, line);
   }
   if (!(report & BUS_BUSY)) {
@@ -68,9 +70,9 @@ void DescribeBusReport(int report, int32_t* streak, BusNote note, void* context)
   if (*streak) return;
   *streak = 1;
   int which = (report & kBusy[0]) ? 0 : 1;
-  snprintf(line, sizeof line,
-           "Warning: another program held %s for more than %d ms; no EC access until it lets go",
-           kNames[which], SHARED_BUS_WAIT_MS);
+  FormatText(line, sizeof line,
+             "Warning: another program held %s for more than %d ms; no EC access until it lets go",
+             kNames[which], SHARED_BUS_WAIT_MS);
   note(context, line);
 }
 
@@ -78,10 +80,10 @@ void DescribeBusOpen(int failed, DWORD error, BusNote note, void* context) {
   for (int i = 0; i < SHARED_BUS_MUTEXES; i++) {
     if (!(failed & kOpenFailed[i])) continue;
     char line[256];
-    snprintf(line, sizeof line,
-             "Warning: %s could neither be made nor opened (error %lu); EC access does not wait "
-             "for other programs on it",
-             kNames[i], (unsigned long)error);
+    FormatText(line, sizeof line,
+               "Warning: %s could neither be made nor opened (error %lu); EC access does not wait "
+               "for other programs on it",
+               kNames[i], (unsigned long)error);
     note(context, line);
   }
 }

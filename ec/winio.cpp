@@ -1,4 +1,5 @@
 #include "ec/winio.h"
+#include "text/format.h"
 
 #include <windows.h>
 #include <stdio.h>
@@ -48,7 +49,7 @@ FARPROC Export(HMODULE module, const char* name, WinIoFailure* why) {
   if (!f && why->step != WINIO_NO_EXPORT) {
     why->error = GetLastError();
     why->step = WINIO_NO_EXPORT;
-    snprintf(why->symbol, sizeof why->symbol, "%s", name);
+    FormatText(why->symbol, sizeof why->symbol, "%s", name);
   }
   return f;
 }
@@ -66,9 +67,9 @@ bool Bind(HMODULE module, WinIoFailure* why) {
 HMODULE LoadFromFolder(const char* folder, const char* name, WinIoFailure* why) {
   why->step = WINIO_NO_DLL;
   why->error = ERROR_FILENAME_EXCED_RANGE;
-  snprintf(why->dll, sizeof why->dll, "%s", name);
+  FormatText(why->dll, sizeof why->dll, "%s", name);
   char path[MAX_PATH];
-  int n = snprintf(path, sizeof path, "%s\\%s", folder, name);
+  int n = FormatText(path, sizeof path, "%s\\%s", folder, name);
   if (n < 0 || n >= (int)sizeof path) return NULL;
   // Full path, and the DLL's own dependencies from its folder: never the
   // search path, which could hand us another file of the same name.

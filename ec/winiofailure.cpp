@@ -1,4 +1,5 @@
 #include "ec/winiofailure.h"
+#include "text/format.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -63,28 +64,28 @@ void ComposeWinIoBoxText(char* text, size_t size, const WinIoFailure& f, const c
   char step[64];
   switch (f.step) {
     case WINIO_NO_DLL:
-      snprintf(step, sizeof step, "%s", "程序文件夹中没有 WinIo.dll 或 WinIo32.dll");
+      FormatText(step, sizeof step, "%s", "程序文件夹中没有 WinIo.dll 或 WinIo32.dll");
       break;
     case WINIO_LOAD_FAILED:
-      snprintf(step, sizeof step, "无法加载 %s", f.dll);
+      FormatText(step, sizeof step, "无法加载 %s", f.dll);
       break;
     case WINIO_NO_EXPORT:
-      snprintf(step, sizeof step, "%s 缺少导出函数 %s", f.dll, f.symbol);
+      FormatText(step, sizeof step, "%s 缺少导出函数 %s", f.dll, f.symbol);
       break;
     default:
-      snprintf(step, sizeof step, "%s 的 InitializeWinIo 失败", f.dll);
+      FormatText(step, sizeof step, "%s 的 InitializeWinIo 失败", f.dll);
       break;
   }
   char reason[WINIO_SYSTEM_TEXT_SIZE + 32];
   size_t n = system_text ? Trimmed(system_text) : 0;
   if (f.error == 0)
-    snprintf(reason, sizeof reason, "%s", "Windows 错误 0 (未给出原因)");
+    FormatText(reason, sizeof reason, "%s", "Windows 错误 0 (未给出原因)");
   else if (n == 0)
-    snprintf(reason, sizeof reason, "Windows 错误 %lu", (unsigned long)f.error);
+    FormatText(reason, sizeof reason, "Windows 错误 %lu", (unsigned long)f.error);
   else
-    snprintf(reason, sizeof reason, "Windows 错误 %lu: %.*s", (unsigned long)f.error, (int)n,
-             system_text);
+    FormatText(reason, sizeof reason, "Windows 错误 %lu: %.*s", (unsigned long)f.error, (int)n,
+               system_text);
   const char* advice = WinIoAdvice(f);
-  snprintf(text, size, "%s\r\n\r\n%s, %s%s%s", kHead, step, reason, advice ? "\r\n" : "",
-           advice ? advice : "");
+  FormatText(text, size, "%s\r\n\r\n%s, %s%s%s", kHead, step, reason, advice ? "\r\n" : "",
+             advice ? advice : "");
 }

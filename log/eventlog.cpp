@@ -7,6 +7,7 @@
 #include "log/ownfile.h"
 #include "log/timestamp.h"
 #include "res/resource.h"
+#include "text/format.h"
 
 namespace {
 
@@ -43,17 +44,17 @@ int TakeLogFileFailure(char* text, int size) {
   if (failure == 0 || InterlockedExchange(&failure_said, 1) != 0) return 0;
   char why[48];
   if (failure == kLinkInPlace)
-    snprintf(why, sizeof why, "是链接或文件夹");  // a link or a folder
+    FormatText(why, sizeof why, "是链接或文件夹");  // a link or a folder
   else if (failure == ERROR_SHARING_VIOLATION || failure == ERROR_LOCK_VIOLATION)
-    snprintf(why, sizeof why, "被其他程序占用");  // held by another program
+    FormatText(why, sizeof why, "被其他程序占用");  // held by another program
   else if (failure == ERROR_DISK_FULL || failure == ERROR_HANDLE_DISK_FULL)
-    snprintf(why, sizeof why, "磁盘已满");  // the disk is full
+    FormatText(why, sizeof why, "磁盘已满");  // the disk is full
   else
-    snprintf(why, sizeof why, "错误 %ld", failure);  // error n
+    FormatText(why, sizeof why, "错误 %ld", failure);  // error n
   // "Can't write the log file quorvel.log (why): lines are shown only in the
   // window until it can be written again."
-  snprintf(text, (size_t)size,
-           "无法写入日志文件 quorvel.log (%s): 记录只显示在窗口中, 直到能再写入", why);
+  FormatText(text, (size_t)size,
+             "无法写入日志文件 quorvel.log (%s): 记录只显示在窗口中, 直到能再写入", why);
   return 1;
 }
 

@@ -1,4 +1,5 @@
 #include "log/ownfile.h"
+#include "text/format.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -56,7 +57,7 @@ bool LiesWhereNamed(HANDLE file, const char* name) {
   DWORD n = GetCurrentDirectoryA(sizeof folder, folder);
   if (n > 0 && n < sizeof folder) {
     const char* slash = folder[n - 1] == '\\' ? "" : "\\";
-    int length = snprintf(expected, sizeof expected, "\\\\?\\%s%s%s", folder, slash, name);
+    int length = FormatText(expected, sizeof expected, "\\\\?\\%s%s%s", folder, slash, name);
     if (length > 0 && length < (int)sizeof expected && SamePath(got, expected)) return true;
   }
   // The folder's own final path settles it: short names, a drive that is
@@ -70,7 +71,7 @@ bool LiesWhereNamed(HANDLE file, const char* name) {
   if (!named) return false;
   n = (DWORD)strlen(folder);
   const char* slash = n > 0 && folder[n - 1] == '\\' ? "" : "\\";
-  int length = snprintf(expected, sizeof expected, "%s%s%s", folder, slash, name);
+  int length = FormatText(expected, sizeof expected, "%s%s%s", folder, slash, name);
   return length > 0 && length < (int)sizeof expected && SamePath(got, expected);
 }
 

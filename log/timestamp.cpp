@@ -4,12 +4,13 @@
 #include <string.h>
 
 #include "log/logtext.h"
+#include "text/format.h"
 
 void FormatTimeText(const SYSTEMTIME& now, const char* picture, char* out, int size) {
   if (size <= 0) return;
   memset(out, 0, size);
   if (GetTimeFormatA(LOCALE_USER_DEFAULT, 0, &now, picture, out, size) > 0) return;
-  snprintf(out, size, "%02u:%02u:%02u", now.wHour, now.wMinute, now.wSecond);
+  FormatText(out, size, "%02u:%02u:%02u", now.wHour, now.wMinute, now.wSecond);
 }
 
 void FormatDateText(const SYSTEMTIME& now, const char* picture, char* out, int size) {
@@ -19,7 +20,7 @@ void FormatDateText(const SYSTEMTIME& now, const char* picture, char* out, int s
       GetDateFormatA(LOCALE_USER_DEFAULT, 0, &now, picture, out, size) > 0 && out[0] != '\0') {
     return;
   }
-  snprintf(out, size, "%04u-%02u-%02u", now.wYear, now.wMonth, now.wDay);
+  FormatText(out, size, "%04u-%02u-%02u", now.wYear, now.wMonth, now.wDay);
 }
 
 void FormatTimestampAt(const SYSTEMTIME& now, char* buffer, int size) {
@@ -30,7 +31,7 @@ void FormatTimestampAt(const SYSTEMTIME& now, char* buffer, int size) {
   // A failed query may leave part of an answer behind.
   if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STIMEFORMAT, time_picture, sizeof time_picture) ==
       0) {
-    snprintf(time_picture, sizeof time_picture, "HH:mm:ss");
+    FormatText(time_picture, sizeof time_picture, "HH:mm:ss");
   }
   FormatTimeText(now, time_picture, time_text, sizeof time_text);
   if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, date_picture, sizeof date_picture) ==

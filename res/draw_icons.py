@@ -16,9 +16,11 @@ import struct
 import sys
 import zlib
 
-# (file, sphere colour, [(image size, sphere diameter in pixels)]).
+# (file, sphere colour, [(image size, sphere diameter in pixels)]). The
+# application icon has the sizes Windows XP's shell shows; a larger frame
+# would only add to the program file.
 ICONS = [
-    ("app.ico", 0x6BBAD8, [(16, 15), (32, 30), (48, 45), (64, 60)]),
+    ("app.ico", 0x6BBAD8, [(16, 15), (32, 30), (48, 45)]),
     ("tray_bios.ico", 0xAEAEAE, [(16, 14)]),
     ("tray_level0.ico", 0x42C1EF, [(16, 12)]),
     ("tray_level1.ico", 0xF3E834, [(16, 12)]),

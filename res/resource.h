@@ -21,6 +21,9 @@
 #define IDR_TRAY_MENU 5000
 #define IDM_MODE_BIOS 5001
 #define IDM_MODE_SMART 5002
+// The manual levels 0 to 7, in a row.
+#define IDM_MANUAL_LEVEL0 5030
+#define IDM_MANUAL_LEVEL7 5037
 #define IDM_SHOW_WINDOW 5010
 #define IDM_EXIT 5020
 

@@ -7,6 +7,7 @@
 #include "ec/handback.h"
 #include "log/eventlog.h"
 #include "safetynet/runmarker.h"
+#include "text/format.h"
 
 namespace {
 
@@ -24,8 +25,8 @@ void HandBackOnce(const char* what) {
 
 LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* info) {
   char what[32];
-  snprintf(what, sizeof what, "异常 0x%08lx",
-           info && info->ExceptionRecord ? info->ExceptionRecord->ExceptionCode : 0ul);
+  FormatText(what, sizeof what, "异常 0x%08lx",
+             info && info->ExceptionRecord ? info->ExceptionRecord->ExceptionCode : 0ul);
   HandBackOnce(what);
   return previous_filter ? previous_filter(info) : EXCEPTION_CONTINUE_SEARCH;
 }
@@ -55,7 +56,7 @@ void HandBackAfterCrash(const char* what, int active, int32_t* fan_locked, EcLoc
     RemoveRunMarker();
   }
   char text[160];
-  snprintf(text, sizeof text, "程序崩溃 (%s): 设置风扇控制到 0x80, 结果: %s", what,
-           verified ? "OK" : "无法设定风扇状态!!!!");
+  FormatText(text, sizeof text, "程序崩溃 (%s): 设置风扇控制到 0x80, 结果: %s", what,
+             verified ? "OK" : "无法设定风扇状态!!!!");
   AppendLogFileLine(text);
 }

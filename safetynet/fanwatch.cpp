@@ -5,6 +5,7 @@
 
 #include "safetynet/guardline.h"
 #include "safetynet/runmarker.h"
+#include "text/format.h"
 
 FanWatch::FanWatch()
     : enabled(0),
@@ -49,8 +50,8 @@ int FanWatch::StartGuard() {
   if (!ok) {
     if (!start_failed) {
       char text[160];
-      snprintf(text, sizeof text,
-               "无法启动守护进程 (错误 %lu): 照常调节风扇, 程序被终止时风扇不会交还", error);
+      FormatText(text, sizeof text,
+                 "无法启动守护进程 (错误 %lu): 照常调节风扇, 程序被终止时风扇不会交还", error);
       Log(text);
     }
     start_failed = 1;
@@ -92,7 +93,7 @@ void FanWatch::Check() {
     CloseHandle(process);
     process = NULL;
     char text[64];
-    snprintf(text, sizeof text, "守护进程已结束 (退出码 %lu)", code);
+    FormatText(text, sizeof text, "守护进程已结束 (退出码 %lu)", code);
     Log(text);
     again = 1;
   }

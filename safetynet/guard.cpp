@@ -7,6 +7,7 @@
 #include "log/eventlog.h"
 #include "log/logtext.h"
 #include "safetynet/runmarker.h"
+#include "text/format.h"
 
 int RunGuard(HANDLE main_process, HANDLE flag) {
   WaitForSingleObject(main_process, INFINITE);
@@ -21,16 +22,16 @@ int RunGuard(HANDLE main_process, HANDLE flag) {
   // takes a byte it left in the output buffer.
   int verified = driver && HandBackFan(GUARD_HAND_BACK_TRIES, 1, &fan, &read);
   char byte[8];
-  snprintf(byte, sizeof byte, "0x%02x", (unsigned)fan);
+  FormatText(byte, sizeof byte, "0x%02x", (unsigned)fan);
   char text[LOG_LINE_SIZE];
-  snprintf(text, sizeof text,
-           "守护进程: 主程序在调节风扇时结束 (退出码 %lu), 设置风扇控制到 0x80, 结果: %s, "
-           "风扇控制现为 %s",
-           code,
-           verified ? "OK"
-           : driver ? "无法设定风扇状态!!!!"
-                    : "端口驱动无法启动",
-           read ? byte : "无法读取");
+  FormatText(text, sizeof text,
+             "守护进程: 主程序在调节风扇时结束 (退出码 %lu), 设置风扇控制到 0x80, 结果: %s, "
+             "风扇控制现为 %s",
+             code,
+             verified ? "OK"
+             : driver ? "无法设定风扇状态!!!!"
+                      : "端口驱动无法启动",
+             read ? byte : "无法读取");
   AppendLogFileLine(text);
   if (verified) RemoveRunMarker();
   if (driver) ShutdownWinIo();

@@ -1,4 +1,5 @@
 #include "safetynet/guardline.h"
+#include "text/format.h"
 
 #include <stdint.h>
 #include <stdio.h>
@@ -12,8 +13,8 @@ const char kGuardSwitch[] = "--guard";
 }  // namespace
 
 int FormatGuardCommandLine(char* out, int size, const char* exe, void* process, void* flag) {
-  int n = snprintf(out, (size_t)size, "\"%s\" %s %lu %lu", exe, kGuardSwitch,
-                   (unsigned long)(uintptr_t)process, (unsigned long)(uintptr_t)flag);
+  int n = FormatText(out, (size_t)size, "\"%s\" %s %lu %lu", exe, kGuardSwitch,
+                     (unsigned long)(uintptr_t)process, (unsigned long)(uintptr_t)flag);
   return n > 0 && n < size;
 }
 

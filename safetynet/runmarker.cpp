@@ -8,6 +8,7 @@
 #include "log/logtext.h"
 #include "log/ownfile.h"
 #include "log/timestamp.h"
+#include "text/format.h"
 
 const char kRunMarkerFile[] = "quorvel.run";
 const char kRunMarkerRefused[] =
@@ -59,7 +60,7 @@ int MarkRegulating() {
 
 int RefreshRunMarker(const char* when) {
   char text[LOG_TIMESTAMP_SIZE + 2];
-  snprintf(text, sizeof text, "%s\r\n", when);
+  FormatText(text, sizeof text, "%s\r\n", when);
   DWORD length = (DWORD)strlen(text);
   if (marker == INVALID_HANDLE_VALUE) {
     OwnFile file = Checked(OpenOwnFile(kRunMarkerFile, GENERIC_WRITE, FILE_SHARE_READ, 1));
@@ -101,8 +102,8 @@ int ReportStaleRunMarker(char* text, int size) {
   for (char* c = when; *c; c++)
     if (*c == '\r' || *c == '\n') *c = '\0';
   char line[LOG_LINE_SIZE];
-  snprintf(line, sizeof line, "上次运行在调节风扇时意外结束 (最后记录于 %s), 风扇可能未交还 BIOS",
-           when[0] ? when : "?");
+  FormatText(line, sizeof line, "上次运行在调节风扇时意外结束 (最后记录于 %s), 风扇可能未交还 BIOS",
+             when[0] ? when : "?");
   AppendLogFileLine(line);
   if (held) {
     CloseHandle(file.handle);

@@ -6,6 +6,7 @@
 #include "ec/seams.h"
 #include "log/eventlog.h"
 #include "res/messages.h"
+#include "text/format.h"
 
 namespace {
 
@@ -68,10 +69,10 @@ void ReportNameHeld() {
   // "Quorvel did not start: the mutex <name> is held by another program (or
   // by a copy of Quorvel in another user's session), and no Quorvel window
   // answered; the fan is not under this program's control"
-  snprintf(text, sizeof text,
-           "Quorvel 未启动: 互斥体 %s 已被另一个程序 (或另一个用户会话中的 Quorvel 副本) 占用, "
-           "且没有 Quorvel 窗口应答; 风扇不受本程序控制",
-           kInstanceMutex);
+  FormatText(text, sizeof text,
+             "Quorvel 未启动: 互斥体 %s 已被另一个程序 (或另一个用户会话中的 Quorvel 副本) 占用, "
+             "且没有 Quorvel 窗口应答; 风扇不受本程序控制",
+             kInstanceMutex);
   AppendLogFileLine(text);
   MessageBoxA(NULL, text, "Quorvel", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }

@@ -23,9 +23,11 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-# The version is the program's own caption text, " V0.18".
-version=$(sed -n 's/^#define QUORVEL_VERSION " V\([0-9][0-9.]*\)"$/\1/p' res/version.h)
-[ -n "$version" ] || { echo "package: no version in res/version.h" >&2; exit 1; }
+# The version is the program's own, major.minor as the caption shows it.
+major=$(sed -n 's/^#define QUORVEL_VERSION_MAJOR \([0-9][0-9]*\)$/\1/p' res/version.h)
+minor=$(sed -n 's/^#define QUORVEL_VERSION_MINOR \([0-9][0-9]*\)$/\1/p' res/version.h)
+[ -n "$major" ] && [ -n "$minor" ] && version=$major.$minor
+[ -n "${version:-}" ] || { echo "package: no version in res/version.h" >&2; exit 1; }
 name=quorvel-$version-win32
 
 if [ "$check" = 1 ]; then

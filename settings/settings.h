@@ -26,6 +26,7 @@ struct Settings {
   int32_t critical_hysteresis;               // degrees below it before the fan is let go
   int32_t balloons;                          // notifications from the tray icon
   int32_t share_ec_mutex;  // take turns on the EC with other tools through their mutexes
+  int32_t tray_temp;       // the tray icon shows the highest temperature in digits
   int32_t log_readings;    // seconds between readings logged without a command; 0: none
 };
 

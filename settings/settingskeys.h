@@ -91,6 +91,8 @@ inline constexpr SettingKey kSettingKeys[] = {
      NOTE_NOT_A_NUMBER, 0, "", ""},
     {"ShareEcMutex=", SETTING_INT, SETTING_FIELD(share_ec_mutex), 1, {1}, {kAnyInt},
      NOTE_NOT_A_NUMBER, 5, "共享EC互斥= ", " (关闭)"},
+    {"TrayTemp=", SETTING_INT, SETTING_FIELD(tray_temp), 1, {1}, {kAnyInt},
+     NOTE_NOT_A_NUMBER, 0, "", ""},
     // Echoed only when set, so that a log of the defaults reads as it did;
     // the chart takes the default when the echo does not say.
     {"LogReadings=", SETTING_RANGED, SETTING_FIELD(log_readings), 1, {60}, {{0, 86400, 0}},

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "text/boundedtext.h"
+#include "text/format.h"
 
 void ClearSettingsNotes(SettingsNotes* notes) {
   notes->count = 0;
@@ -85,22 +86,22 @@ void EchoSettingsNotes(const SettingsNotes& notes, SettingsEcho echo, void* cont
     const SettingsNote& note = notes.note[i];
     switch (note.kind) {
       case NOTE_NO_FILE:
-        snprintf(line, sizeof line, "  未找到 quorvel.ini, 使用默认配置");  // not found: defaults
+        FormatText(line, sizeof line, "  未找到 quorvel.ini, 使用默认配置");  // not found: defaults
         break;
       case NOTE_CANNOT_OPEN:
-        snprintf(line, sizeof line, "  无法打开 quorvel.ini, 使用默认配置");  // can't be opened
+        FormatText(line, sizeof line, "  无法打开 quorvel.ini, 使用默认配置");  // can't be opened
         break;
       case NOTE_READ_ERROR:  // a read failed at that line: it and the rest were not read
-        snprintf(line, sizeof line, "  quorvel.ini 第 %d 行: 读取错误, 其余未使用", note.line);
+        FormatText(line, sizeof line, "  quorvel.ini 第 %d 行: 读取错误, 其余未使用", note.line);
         break;
       case NOTE_BYTE_ORDER_MARK:  // begins with a UTF-8 byte-order mark, skipped
-        snprintf(line, sizeof line,
-                 "  quorvel.ini 第 %d 行: 文件以 UTF-8 字节顺序标记 (EF BB BF) 开头, 已跳过",
-                 note.line);
+        FormatText(line, sizeof line,
+                   "  quorvel.ini 第 %d 行: 文件以 UTF-8 字节顺序标记 (EF BB BF) 开头, 已跳过",
+                   note.line);
         break;
       case NOTE_NO_SUCH_SENSOR:
         // no sensor is labelled so, (labels are case-sensitive[: write it as])
-        snprintf(
+        FormatText(
             line, sizeof line,
             "  quorvel.ini 第 %d 行: 忽略感应器中的 \"%s\" 不匹配任何感应器 (标签区分大小写%s%s%s)",
             note.line, note.text, note.detail[0] ? ": 应写作 \"" : "", note.detail,
@@ -110,29 +111,29 @@ void EchoSettingsNotes(const SettingsNotes& notes, SettingsEcho echo, void* cont
         char why[SETTINGS_LINE_SIZE / 2];
         switch (note.kind) {
           case NOTE_NUMBER_MISSING:  // the line lacks its nth number
-            snprintf(why, sizeof why, "缺少第 %d 个数字", note.arg);
+            FormatText(why, sizeof why, "缺少第 %d 个数字", note.arg);
             break;
           case NOTE_BAD_SEPARATOR:  // the nth number is followed by this, not a blank
-            snprintf(why, sizeof why, "第 %d 个数字后是 \"%s\", 不是空格", note.arg, note.detail);
+            FormatText(why, sizeof why, "第 %d 个数字后是 \"%s\", 不是空格", note.arg, note.detail);
             break;
           case NOTE_PAST_32_BITS:  // a number past 32 bits
-            snprintf(why, sizeof why, "数字超出 32 位整数范围");
+            FormatText(why, sizeof why, "数字超出 32 位整数范围");
             break;
           case NOTE_BELOW_RANGE:  // the value is below
-            snprintf(why, sizeof why, "值小于 %d", note.arg);
+            FormatText(why, sizeof why, "值小于 %d", note.arg);
             break;
           case NOTE_ABOVE_RANGE:  // the value is above
-            snprintf(why, sizeof why, "值大于 %d", note.arg);
+            FormatText(why, sizeof why, "值大于 %d", note.arg);
             break;
           default:
-            snprintf(why, sizeof why, "%s", kWhy[note.kind]);
+            FormatText(why, sizeof why, "%s", kWhy[note.kind]);
             break;
         }
         if (note.result[0]) {
           AppendText(why, sizeof why, ", ");
           AppendText(why, sizeof why, note.result);
         }
-        snprintf(line, sizeof line, "  quorvel.ini 第 %d 行: %s: %s", note.line, why, note.text);
+        FormatText(line, sizeof line, "  quorvel.ini 第 %d 行: %s: %s", note.line, why, note.text);
         break;
       }
     }
@@ -140,7 +141,7 @@ void EchoSettingsNotes(const SettingsNotes& notes, SettingsEcho echo, void* cont
   }
   if (notes.total > notes.count) {
     // and so many lines more not used
-    snprintf(line, sizeof line, "  quorvel.ini 另有 %d 行未使用", notes.total - notes.count);
+    FormatText(line, sizeof line, "  quorvel.ini 另有 %d 行未使用", notes.total - notes.count);
     echo(context, line);
   }
 }

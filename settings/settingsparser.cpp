@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "text/boundedtext.h"
+#include "text/format.h"
 
 namespace {
 
@@ -221,7 +222,7 @@ int SettingsReader::ReadPiece(const char* line, int number) {
         if (why < 0 && !InValueRange(row.range[0], *field)) {
           why = *field < row.range[0].low ? NOTE_BELOW_RANGE : NOTE_ABOVE_RANGE;
           arg_ = why == NOTE_BELOW_RANGE ? row.range[0].low : row.range[0].high;
-          snprintf(result_, sizeof result_, "按 %d 处理", static_cast<int>(arg_));  // taken as
+          FormatText(result_, sizeof result_, "按 %d 处理", static_cast<int>(arg_));  // taken as
           return why;
         }
         break;
@@ -365,27 +366,27 @@ namespace {
 
 void EchoTable(const SettingKey& row, const LevelStep* table, SettingsEcho echo, void* context) {
   char line[SETTINGS_LINE_SIZE];
-  snprintf(line, sizeof line, "  %s", row.label);
+  FormatText(line, sizeof line, "  %s", row.label);
   // Further lines line up below the label's value.
   char indent[SETTINGS_LINE_SIZE];
-  snprintf(indent, sizeof indent, "%*s", static_cast<int>(strlen(line)), "");
+  FormatText(indent, sizeof indent, "%*s", static_cast<int>(strlen(line)), "");
   bool first = true;
   for (int i = 0; i < LEVEL_TABLE_SIZE && table[i].temp != -1; ++i) {
     char level[16];
     if (table[i].level == 128) {
-      snprintf(level, sizeof level, "0x80");
+      FormatText(level, sizeof level, "0x80");
     } else {
-      snprintf(level, sizeof level, "%d", static_cast<int>(table[i].level));
+      FormatText(level, sizeof level, "%d", static_cast<int>(table[i].level));
     }
     char entry[64];
-    snprintf(entry, sizeof entry, "%s%d℃ -> %s", first ? "" : ",  ",
-             static_cast<int>(table[i].temp), level);
+    FormatText(entry, sizeof entry, "%s%d℃ -> %s", first ? "" : ",  ",
+               static_cast<int>(table[i].temp), level);
     if (!first && strlen(line) + strlen(entry) > ECHO_TABLE_WIDTH) {
       // The comma says the table goes on.
       AppendText(line, sizeof line, ",");
       echo(context, line);
-      snprintf(line, sizeof line, "%s", indent);
-      snprintf(entry, sizeof entry, "%d℃ -> %s", static_cast<int>(table[i].temp), level);
+      FormatText(line, sizeof line, "%s", indent);
+      FormatText(entry, sizeof entry, "%d℃ -> %s", static_cast<int>(table[i].temp), level);
     }
     AppendText(line, sizeof line, entry);
     first = false;
@@ -403,7 +404,7 @@ void AppendValue(char* line, size_t size, const Settings& settings, const Settin
   const int32_t* values = SettingInts(settings, row);
   for (int i = 0; i < row.count; ++i) {
     char number[16];
-    snprintf(number, sizeof number, "%s%d", i ? " " : "", static_cast<int>(values[i]));
+    FormatText(number, sizeof number, "%s%d", i ? " " : "", static_cast<int>(values[i]));
     AppendText(line, size, number);
   }
   if (values[0] == 0) AppendText(line, size, row.if_zero);
@@ -438,9 +439,9 @@ void EchoSettings(const Settings& settings, const RefusedValues* refused, Settin
     for (int i = 0; i < SETTING_KEYS && refused != NULL; ++i) {
       const SettingKey& row = kSettingKeys[i];
       if (EchoLineOf(row) != n || row.kind != SETTING_RANGED || !refused->noted[i]) continue;
-      snprintf(line, sizeof line, "  %s%s 无效 (%d..%d), 用默认值 %d", row.key, refused->text[i],
-               static_cast<int>(row.range[0].low), static_cast<int>(row.range[0].high),
-               static_cast<int>(row.initial[0]));
+      FormatText(line, sizeof line, "  %s%s 无效 (%d..%d), 用默认值 %d", row.key, refused->text[i],
+                 static_cast<int>(row.range[0].low), static_cast<int>(row.range[0].high),
+                 static_cast<int>(row.initial[0]));
       echo(context, line);
     }
   }

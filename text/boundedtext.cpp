@@ -1,4 +1,5 @@
 #include "text/boundedtext.h"
+#include "text/format.h"
 
 #include <stdarg.h>
 #include <stdio.h>
@@ -29,7 +30,7 @@ int AppendFormat(char* buffer, int size, const char* format, ...) {
   char piece[TEXT_FORMAT_PIECE];
   va_list ap;
   va_start(ap, format);
-  int n = vsnprintf(piece, sizeof piece, format, ap);
+  int n = FormatTextV(piece, sizeof piece, format, ap);
   va_end(ap);
   if (n < 0) piece[0] = '\0';
   if (n >= static_cast<int>(sizeof piece)) {

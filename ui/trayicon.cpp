@@ -6,6 +6,7 @@
 
 #include "res/messages.h"
 #include "text/boundedtext.h"
+#include "ui/traypicture.h"
 
 ShellNotifyIconFn shell_notify_icon = Shell_NotifyIconA;
 
@@ -47,8 +48,14 @@ void Prepare(NOTIFYICONDATAA* data, DWORD size, HWND window, uint32_t id) {
   data->uID = id;
 }
 
-// Loaded anew for each call; the shell keeps its own copy.
-HICON LoadTrayPicture(int number) {
+// Loaded or drawn anew for each call; the shell keeps its own copy. A
+// drawing that fails shows the plain picture rather than none.
+HICON LoadTrayPicture(int number, int temperature) {
+  uint32_t pixels[TRAY_PICTURE_PIXELS];
+  if (temperature && DrawTrayPicture(number, temperature, pixels)) {
+    HICON drawn = CreateTrayPicture(pixels);
+    if (drawn) return drawn;
+  }
   return (HICON)LoadImageA(app_instance, MAKEINTRESOURCEA(number), IMAGE_ICON, 16, 16,
                            LR_DEFAULTCOLOR);
 }
@@ -71,13 +78,52 @@ void CopyWhole(char* destination, int size, const char* text) {
 
 }  // namespace
 
+HICON CreateTrayPicture(const uint32_t* pixels) {
+  BITMAPINFO format;
+  memset(&format, 0, sizeof format);
+  format.bmiHeader.biSize = sizeof format.bmiHeader;
+  format.bmiHeader.biWidth = TRAY_PICTURE_SIZE;
+  format.bmiHeader.biHeight = -TRAY_PICTURE_SIZE;  // rows from the top, as drawn
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  format.bmiHeader.biCompression = BI_RGB;
+  void* bits = NULL;
+  HBITMAP colour = CreateDIBSection(NULL, &format, DIB_RGB_COLORS, &bits, NULL, 0);
+  // The mask, for shells that ignore the alpha: set where the picture is
+  // clear, whose colour is black so that the screen shows through. Rows of
+  // 16 pixels are two bytes, as CreateBitmap wants them (whole words).
+  static_assert(TRAY_PICTURE_SIZE == 16, "one mask row is one word");
+  uint8_t mask_bits[TRAY_PICTURE_SIZE * 2];
+  memset(mask_bits, 0, sizeof mask_bits);
+  for (int i = 0; i < TRAY_PICTURE_PIXELS; i++)
+    if ((pixels[i] >> 24) == 0) mask_bits[i / 8] |= (uint8_t)(0x80 >> (i % 8));
+  HBITMAP mask = CreateBitmap(TRAY_PICTURE_SIZE, TRAY_PICTURE_SIZE, 1, 1, mask_bits);
+  HICON icon = NULL;
+  if (colour && bits && mask) {
+    uint32_t* out = (uint32_t*)bits;
+    for (int i = 0; i < TRAY_PICTURE_PIXELS; i++)
+      out[i] = (pixels[i] >> 24) ? (pixels[i] | 0xFF000000u) : 0;
+    ICONINFO info;
+    memset(&info, 0, sizeof info);
+    info.fIcon = TRUE;
+    info.hbmMask = mask;
+    info.hbmColor = colour;
+    icon = CreateIconIndirect(&info);
+  }
+  // The icon holds copies of both.
+  if (mask) DeleteObject(mask);
+  if (colour) DeleteObject(colour);
+  return icon;
+}
+
 TrayIcon::TrayIcon(HWND window_, UINT identifier, const char* tip_)
     : added(0),
       window(window_),
       icon_id(identifier),
       icon_resource((int32_t)identifier),
       readding(0),
-      balloons_supported(ShellMajorVersion() >= 5) {
+      balloons_supported(ShellMajorVersion() >= 5),
+      temperature(0) {
   CopyTip(tip, tip_);
   Add();
 }
@@ -93,7 +139,7 @@ int TrayIcon::Add() {
   if (icon_resource) {
     // A picture that does not load leaves the field empty; the add is
     // still worth sending.
-    picture = LoadTrayPicture(icon_resource);
+    picture = LoadTrayPicture(icon_resource, temperature);
     data.hIcon = picture;
     data.uFlags |= NIF_ICON;
   }
@@ -116,6 +162,7 @@ void TrayIcon::Remove(int keep_fields) {
   icon_id = 0;
   icon_resource = 0;
   tip[0] = '\0';
+  temperature = 0;
 }
 
 void TrayIcon::ReAdd() {
@@ -123,13 +170,14 @@ void TrayIcon::ReAdd() {
   Add();
 }
 
-int TrayIcon::SetIcon(int number) {
+int TrayIcon::SetIcon(int number, int temperature_) {
   // Stored first, so that a re-add shows the new picture.
   icon_resource = number;
+  temperature = TrayTemperatureShown(temperature_) ? temperature_ : 0;
   NOTIFYICONDATAA data;
   Prepare(&data, kChangeSize, window, icon_id);
   data.uFlags = NIF_ICON;
-  HICON picture = LoadTrayPicture(number);
+  HICON picture = LoadTrayPicture(number, temperature);
   data.hIcon = picture;
   BOOL result = shell_notify_icon(NIM_MODIFY, &data);
   if (picture) DestroyIcon(picture);

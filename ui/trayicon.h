@@ -25,7 +25,9 @@ class TrayIcon {
   int Add();
   void Remove(int keep_fields);
   void ReAdd();
-  int SetIcon(int number);
+  // `temperature` drawn into the picture (ui/traypicture.h); 0, or one not
+  // shown, gives the plain picture of the resource.
+  int SetIcon(int number, int temperature = 0);
   int SetTip(const char* text);
   // A balloon from the icon: `title` (63 characters shown), `text` (255),
   // `info_flags` the NIIF_ icon. Nothing is sent when the shell is older
@@ -40,6 +42,12 @@ class TrayIcon {
   char tip[256];
   int32_t readding;
   int32_t balloons_supported;  // the shell is version 5 or later
+  int32_t temperature;         // drawn into `icon_resource`'s picture; 0: none
 };
+
+// The 16 x 16 icon of `pixels` (rows from the top, 0xAARRGGBB; a pixel of
+// alpha 0 is transparent, the others opaque), or NULL. The caller destroys
+// it; nothing else is left behind.
+HICON CreateTrayPicture(const uint32_t* pixels);
 
 #endif

@@ -1,5 +1,7 @@
 // The main window's tray menu: opened by a right click on the icon, with
-// the mode of the radio buttons checked, loaded afresh at every opening.
+// the mode of the radio buttons (and in manual mode the level of its field)
+// checked, loaded afresh at every opening; a level chosen from it acts as
+// the window's own manual controls.
 #include <gtest/gtest.h>
 
 #include "core/maindialog.h"
@@ -9,24 +11,50 @@
 
 namespace {
 
+// The driver's, then the program's own procedure, so that the level field's
+// changes reach the dialog as they do in the program.
 INT_PTR CALLBACK Proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_INITDIALOG) return TRUE;
-  return MenuOwnerObserve(window, message, wparam, lparam);
+  if (MenuOwnerObserve(window, message, wparam, lparam)) return TRUE;
+  return MainDialog::DialogProc(window, message, wparam, lparam);
 }
 
-TEST(TrayMenu, ChecksTheModeOfTheRadioButtonsAtEachOpening) {
-  app_instance = GetModuleHandleA(NULL);
+class TrayMenu : public testing::Test {
+ protected:
   MainDialog dialog;
-  dialog.window = CreateRealDialog(Proc);
-  ASSERT_TRUE(dialog.window != NULL);
+
+  void SetUp() override {
+    app_instance = GetModuleHandleA(NULL);
+    dialog.window = CreateRealDialog(Proc);  // the dialog destroys it
+    ASSERT_TRUE(dialog.window != NULL);
+    SetWindowLongA(dialog.window, GWL_USERDATA, (LONG)(LONG_PTR)&dialog);
+  }
+
+  // The level field's text, its reading taken away.
+  void SetLevelText(const char* text) {
+    SetWindowTextA(GetDlgItem(dialog.window, IDC_MANUAL_LEVEL), text);
+    TakeMessages(dialog.window, WMU_READ);
+  }
+};
+
+TEST_F(TrayMenu, ChecksTheModeOfTheRadioButtonsAtEachOpening) {
   // In this order, so that a mark of one opening would show in the next.
   struct {
     int mode;
+    const char* typed;  // the manual level's field
     bool bios, smart;
-  } cases[] = {{ModeBios, true, false},  {ModeManual, false, false}, {ModeSmart, false, true},
-               {ModeNone, false, false}, {ModeBios, true, false},    {ModeSmart, false, true}};
+    int levels;  // bit n: level n checked
+  } cases[] = {
+      {ModeBios, "3", true, false, 0},         {ModeManual, "", false, false, 0},
+      {ModeManual, "3", false, false, 1 << 3}, {ModeSmart, "3", false, true, 0},
+      {ModeManual, "0", false, false, 1 << 0}, {ModeManual, "7", false, false, 1 << 7},
+      {ModeManual, "8", false, false, 0},      {ModeManual, "x", false, false, 0},
+      {ModeNone, "5", false, false, 0},        {ModeBios, "5", true, false, 0},
+      {ModeSmart, "", false, true, 0},
+  };
   for (const auto& k : cases) {
-    SCOPED_TRACE(k.mode);
+    SCOPED_TRACE(testing::Message() << k.mode << " " << k.typed);
+    SetLevelText(k.typed);
     dialog.ModeToRadios(k.mode);
     MenuRun run = DriveMenu(dialog.window, kDismiss, [&] {
       return (int)dialog.HandleMessage(dialog.window, WMU_TRAY, TRAY_ICON_ID, WM_RBUTTONDOWN);
@@ -36,8 +64,41 @@ TEST(TrayMenu, ChecksTheModeOfTheRadioButtonsAtEachOpening) {
     EXPECT_EQ(1, run.result) << "handled";
     EXPECT_EQ(k.bios, run.checked[0]);
     EXPECT_EQ(k.smart, run.checked[1]);
+    EXPECT_EQ(k.levels, run.levels_checked);
     EXPECT_TRUE(run.commands.empty());
     EXPECT_FALSE(IsMenu(run.shown)) << "the menu outlived the click";
+  }
+}
+
+// A level from the menu: manual mode and that level in the field, and one
+// reading at once, as a click on the radio button and typing would give;
+// the mode items still only set the buttons.
+TEST_F(TrayMenu, LevelItemSetsManualModeWithThatLevelAndReadsOnce) {
+  struct {
+    int mode_before;
+    const char* typed_before;
+    UINT command;
+    int mode_after;
+    const char* typed_after;
+    int reads;
+  } cases[] = {
+      {ModeBios, "", IDM_MANUAL_LEVEL0 + 3, ModeManual, "3", 1},
+      {ModeSmart, "3", IDM_MANUAL_LEVEL0 + 3, ModeManual, "3", 1},  // the same text
+      {ModeManual, "3", IDM_MANUAL_LEVEL7, ModeManual, "7", 1},
+      {ModeManual, "7", IDM_MANUAL_LEVEL7, ModeManual, "7", 1},
+      {ModeNone, "12", IDM_MANUAL_LEVEL0, ModeManual, "0", 1},
+      {ModeManual, "0", IDM_MODE_SMART, ModeSmart, "0", 0},
+      {ModeManual, "0", IDM_MODE_BIOS, ModeBios, "0", 0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << "command " << k.command << " from " << k.mode_before);
+    SetLevelText(k.typed_before);
+    dialog.ModeToRadios(k.mode_before);
+    EXPECT_EQ(0, (int)dialog.HandleMessage(dialog.window, WM_COMMAND, k.command, 0));
+    EXPECT_EQ(k.mode_after, dialog.ModeFromRadios());
+    EXPECT_EQ(k.typed_after, ControlText(dialog.window, IDC_MANUAL_LEVEL));
+    EXPECT_EQ(k.reads, TakeMessages(dialog.window, WMU_READ));
+    EXPECT_EQ(0, dialog.command_count) << "the reading decides, not the menu";
   }
 }
 

@@ -213,19 +213,38 @@ TEST_F(StartTest, SettingsBesideTheProgramWhenTheWorkingFolderHasNone) {
   }
 }
 
-TEST_F(StartTest, TrayIconShowsTheHiddenWindowAndItsMenuEnds) {
-  Prepare("active=1\ncycle=1\nfanbeep=0 0\nMinimizeToSysTray=1\n", "fan = 0x03\nload = 10\n");
+// The menu's levels too: the one picked by keys is manual mode at that
+// level, written at once, long before the next cycle's reading.
+TEST_F(StartTest, TrayIconShowsTheHiddenWindowItsMenuSetsALevelAndEnds) {
+  Prepare("active=1\ncycle=60\nfanbeep=0 0\nMinimizeToSysTray=1\n", "fan = 0x80\nload = 10\n");
   ASSERT_TRUE(Launch());
   ASSERT_TRUE(WaitWindow(15000, false));
   ASSERT_TRUE(WaitFor([&] { return !Text(IDC_STATUS).empty(); }, 10000));  // a sample shown
   EXPECT_FALSE(IsWindowVisible(window_));
+  EXPECT_EQ(1, CheckedMode());
 
   ASSERT_TRUE(Post(WMU_TRAY, TRAY_ICON_ID, WM_LBUTTONDBLCLK));
   EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(window_) != 0; }, 5000));
 
-  ASSERT_TRUE(Post(WMU_TRAY, TRAY_ICON_ID, WM_RBUTTONDOWN));
-  HWND menu = NULL;
-  ASSERT_TRUE(WaitFor([&] { return (menu = FindOwnWindow("#32768", nullptr)) != NULL; }, 5000));
+  auto open_menu = [&] {
+    HWND menu = NULL;
+    if (Post(WMU_TRAY, TRAY_ICON_ID, WM_RBUTTONDOWN))
+      WaitFor([&] { return (menu = FindOwnWindow("#32768", nullptr)) != NULL; }, 5000);
+    return menu;
+  };
+  HWND menu = open_menu();
+  ASSERT_TRUE(menu != NULL);
+  // From no selection, down lands on the first item (BIOS); the eighth is
+  // level 5.
+  for (int i = 0; i < 8; i++) PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 0);
+  PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 0);
+  ASSERT_TRUE(WaitFor([&] { return Fan() == 0x05; }, 10000));
+  EXPECT_EQ(3, CheckedMode());
+  EXPECT_EQ("5", Text(IDC_MANUAL_LEVEL));
+  EXPECT_TRUE(WaitCommand("Manual: 设置风扇控制到 0x05, 结果: OK", 1, 5000));
+
+  menu = open_menu();
+  ASSERT_TRUE(menu != NULL);
   // From no selection, up lands on the last item: the exit.
   PostMessageA(menu, WM_KEYDOWN, VK_UP, 0);
   PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 0);

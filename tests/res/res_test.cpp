@@ -162,7 +162,7 @@ TEST_F(MainDialogTemplate, ModeButtonsUncheckEachOther) {
   }
 }
 
-TEST(TrayMenu, PlainListOfFiveItems) {
+TEST(TrayMenu, PlainListOfTheModesTheLevelsAndTheWindowItems) {
   struct Item {
     UINT id;
     UINT type;
@@ -171,14 +171,23 @@ TEST(TrayMenu, PlainListOfFiveItems) {
   const Item items[] = {
       {IDM_MODE_BIOS, MFT_STRING, "BIOS 模式"},
       {IDM_MODE_SMART, MFT_STRING, "智能模式"},
+      {IDM_MANUAL_LEVEL0, MFT_STRING, "手动 0 级"},
+      {IDM_MANUAL_LEVEL0 + 1, MFT_STRING, "手动 1 级"},
+      {IDM_MANUAL_LEVEL0 + 2, MFT_STRING, "手动 2 级"},
+      {IDM_MANUAL_LEVEL0 + 3, MFT_STRING, "手动 3 级"},
+      {IDM_MANUAL_LEVEL0 + 4, MFT_STRING, "手动 4 级"},
+      {IDM_MANUAL_LEVEL0 + 5, MFT_STRING, "手动 5 级"},
+      {IDM_MANUAL_LEVEL0 + 6, MFT_STRING, "手动 6 级"},
+      {IDM_MANUAL_LEVEL7, MFT_STRING, "手动 7 级"},
       {0, MFT_SEPARATOR, ""},
       {IDM_SHOW_WINDOW, MFT_STRING, "显示窗口"},
       {IDM_EXIT, MFT_STRING, "结束程序"},
   };
   HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_TRAY_MENU));
   ASSERT_NE(nullptr, menu);
-  ASSERT_EQ(5, GetMenuItemCount(menu));
-  for (int pos = 0; pos < 5; ++pos) {
+  const int count = sizeof items / sizeof items[0];
+  ASSERT_EQ(count, GetMenuItemCount(menu));
+  for (int pos = 0; pos < count; ++pos) {
     SCOPED_TRACE(testing::Message() << "position " << pos);
     char text[64] = {};
     MENUITEMINFOA mii = {};
@@ -272,7 +281,6 @@ const IconCase kIcons[] = {
     {IDI_APP, 16, RGB(0x6B, 0xBA, 0xD8), 14, 16},
     {IDI_APP, 32, RGB(0x6B, 0xBA, 0xD8), 28, 32},
     {IDI_APP, 48, RGB(0x6B, 0xBA, 0xD8), 42, 48},
-    {IDI_APP, 64, RGB(0x6B, 0xBA, 0xD8), 56, 64},
     {IDI_TRAY_BIOS, 16, RGB(0xAE, 0xAE, 0xAE), 14, 14},
     {IDI_TRAY_LEVEL0, 16, RGB(0x42, 0xC1, 0xEF), 12, 12},
     {IDI_TRAY_LEVEL1, 16, RGB(0xF3, 0xE8, 0x34), 12, 12},
@@ -310,6 +318,28 @@ TEST(Icons, SphereWithLetterAlphaAndColour) {
       }
     }
   }
+}
+
+// The program file carries the frames XP's shell asks for, 32-bit each, and
+// no larger one.
+TEST(Icons, ApplicationIconHoldsTheShellsThreeSizes) {
+  HMODULE self = GetModuleHandleA(nullptr);
+  HRSRC res = FindResourceA(self, MAKEINTRESOURCEA(IDI_APP), RT_GROUP_ICON);
+  ASSERT_NE(nullptr, res);
+  const BYTE* group = static_cast<const BYTE*>(LockResource(LoadResource(self, res)));
+  ASSERT_NE(nullptr, group);
+  // The group's header is 6 bytes, then one 14-byte entry per frame: width,
+  // height, colours, reserved, planes, bits per pixel, size, id.
+  const int count = group[4] | group[5] << 8;
+  ASSERT_EQ(static_cast<DWORD>(6 + 14 * count), SizeofResource(self, res));
+  std::vector<int> sizes;
+  for (int i = 0; i < count; ++i) {
+    const BYTE* entry = group + 6 + 14 * i;
+    EXPECT_EQ(entry[0], entry[1]) << "frame " << i << " is square";
+    EXPECT_EQ(32, entry[6] | entry[7] << 8) << "frame " << i;
+    sizes.push_back(entry[0]);
+  }
+  EXPECT_EQ((std::vector<int>{16, 32, 48}), sizes);
 }
 
 std::string ManifestText() {

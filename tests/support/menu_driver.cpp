@@ -58,6 +58,9 @@ bool MenuOwnerObserve(HWND window, UINT message, WPARAM wparam, LPARAM) {
       run->shown = menu;
       run->checked[0] = GetMenuState(menu, IDM_MODE_BIOS, MF_BYCOMMAND) & MF_CHECKED;
       run->checked[1] = GetMenuState(menu, IDM_MODE_SMART, MF_BYCOMMAND) & MF_CHECKED;
+      for (int level = 0; level <= 7; level++)
+        if (GetMenuState(menu, IDM_MANUAL_LEVEL0 + level, MF_BYCOMMAND) & MF_CHECKED)
+          run->levels_checked |= 1 << level;
       return true;
     }
     case WM_TIMER:

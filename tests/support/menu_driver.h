@@ -17,6 +17,7 @@ struct MenuRun {
   RECT rect = {};                // where it was
   HMENU shown = NULL;            // the menu as WM_INITMENUPOPUP gave it
   bool checked[2] = {};          // 5001, 5002 at opening
+  int levels_checked = 0;        // the manual levels checked at opening, bit 0 for level 0
   std::vector<WPARAM> commands;  // WM_COMMAND that reached the owner
   int nulls = 0;                 // WM_NULL that reached the owner
   bool watchdog = false;         // the menu had to be ended by force

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "res/messages.h"
+#include "ui/traypicture.h"
 
 std::vector<BYTE> IconPixels(HICON icon) {
   std::vector<BYTE> pixels;
@@ -37,6 +38,17 @@ std::vector<BYTE> ResourcePixels(int number) {
 }
 
 bool IconAlive(HICON icon) { return !IconPixels(icon).empty(); }
+
+std::vector<BYTE> DrawnTrayPixels(int number, int temperature) {
+  uint32_t drawn[TRAY_PICTURE_PIXELS];
+  if (!DrawTrayPicture(number, temperature, drawn)) return {};
+  // IconPixels reads rows from the bottom, each pixel blue, green, red, alpha.
+  std::vector<BYTE> bytes(TRAY_PICTURE_PIXELS * 4);
+  for (int y = 0; y < TRAY_PICTURE_SIZE; y++)
+    memcpy(&bytes[(TRAY_PICTURE_SIZE - 1 - y) * TRAY_PICTURE_SIZE * 4],
+           &drawn[y * TRAY_PICTURE_SIZE], TRAY_PICTURE_SIZE * 4);
+  return bytes;
+}
 
 namespace shell_recorder {
 

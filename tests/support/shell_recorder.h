@@ -34,6 +34,9 @@ std::vector<BYTE> IconPixels(HICON icon);
 // The same for an icon resource of this program, loaded and let go again.
 std::vector<BYTE> ResourcePixels(int number);
 bool IconAlive(HICON icon);
+// The tray picture with `temperature` drawn in (ui/traypicture.h), as
+// IconPixels gives an icon; empty when none is drawn.
+std::vector<BYTE> DrawnTrayPixels(int number, int temperature);
 
 namespace shell_recorder {
 extern std::vector<ShellCall> calls;

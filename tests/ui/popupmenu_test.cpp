@@ -32,9 +32,22 @@ TEST_F(PopupMenuTest, LoadsTheTrayMenuFromTheProgram) {
   menu.Load(IDR_TRAY_MENU, (HMODULE)-1);
   EXPECT_EQ(1, menu.owns_menu);
   ASSERT_TRUE(IsMenu(menu.menu));
-  ASSERT_EQ(5, GetMenuItemCount(menu.menu));
-  const UINT commands[] = {IDM_MODE_BIOS, IDM_MODE_SMART, 0, IDM_SHOW_WINDOW, IDM_EXIT};
-  for (int i = 0; i < 5; i++) EXPECT_EQ(commands[i], GetMenuItemID(menu.menu, i)) << i;
+  const UINT commands[] = {IDM_MODE_BIOS,
+                           IDM_MODE_SMART,
+                           IDM_MANUAL_LEVEL0,
+                           IDM_MANUAL_LEVEL0 + 1,
+                           IDM_MANUAL_LEVEL0 + 2,
+                           IDM_MANUAL_LEVEL0 + 3,
+                           IDM_MANUAL_LEVEL0 + 4,
+                           IDM_MANUAL_LEVEL0 + 5,
+                           IDM_MANUAL_LEVEL0 + 6,
+                           IDM_MANUAL_LEVEL7,
+                           0,
+                           IDM_SHOW_WINDOW,
+                           IDM_EXIT};
+  const int count = sizeof commands / sizeof commands[0];
+  ASSERT_EQ(count, GetMenuItemCount(menu.menu));
+  for (int i = 0; i < count; i++) EXPECT_EQ(commands[i], GetMenuItemID(menu.menu, i)) << i;
   EXPECT_FALSE(Checked(menu.menu, IDM_MODE_BIOS));
   EXPECT_FALSE(Checked(menu.menu, IDM_MODE_SMART));
 }
@@ -91,7 +104,7 @@ TEST_F(PopupMenuTest, DismissedMenuSendsNoCommandAndSurvives) {
     EXPECT_EQ(1, run.nulls);
     // Taken out of the host menu before the host went.
     ASSERT_TRUE(IsMenu(menu.menu));
-    EXPECT_EQ(5, GetMenuItemCount(menu.menu));
+    EXPECT_EQ(13, GetMenuItemCount(menu.menu));
     EXPECT_TRUE(Checked(menu.menu, IDM_MODE_BIOS));
   }
 }

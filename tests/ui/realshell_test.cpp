@@ -43,6 +43,12 @@ TEST(RealShell, IconComesBackAfterTheShellDroppedItAndGoesAtTheEnd) {
     EXPECT_TRUE(ShellKnows(window));
     EXPECT_NE(0, tray.SetTip("58℃ 智能"));
     EXPECT_NE(0, tray.SetIcon(IDI_TRAY_LEVEL1));
+    // The drawn picture with the temperature, as the shell takes it.
+    calls.clear();
+    EXPECT_NE(0, tray.SetIcon(IDI_TRAY_LEVEL1, 57));
+    ASSERT_EQ(1u, calls.size());
+    EXPECT_TRUE(calls[0].result) << "the shell refused the drawn picture";
+    EXPECT_EQ(DrawnTrayPixels(IDI_TRAY_LEVEL1, 57), calls[0].pixels);
 
     // As after an Explorer restart: the shell forgets the icon.
     NOTIFYICONDATAA data = {};

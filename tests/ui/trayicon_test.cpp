@@ -8,6 +8,7 @@
 
 #include "res/messages.h"
 #include "res/resource.h"
+#include "tests/support/gdicount.h"
 #include "tests/support/shell_recorder.h"
 
 namespace {
@@ -191,6 +192,64 @@ TEST_F(TrayIconTest, SetIconSendsThePictureAlone) {
     EXPECT_FALSE(calls[0].pixels.empty());
     ExpectPicturesFreedAndClear();
   }
+}
+
+TEST_F(TrayIconTest, TemperatureIsDrawnIntoThePictureAndKeptForAReAdd) {
+  TrayIcon tray(window, TRAY_ICON_ID, "Thinkpad Quorvel");
+  calls.clear();
+  // A temperature not shown gives the plain picture, as a number alone does.
+  struct {
+    int number, temperature, kept;
+  } cases[] = {{IDI_TRAY_LEVEL1, 52, 52},  {IDI_TRAY_BIOS, 47, 47}, {IDI_TRAY_LEVEL3, 104, 104},
+               {IDI_TRAY_LEVEL3, 1000, 0}, {IDI_TRAY_LEVEL2, 0, 0}, {IDI_TRAY_LEVEL0, -1, 0},
+               {IDI_TRAY_LEVEL0, 9, 9},    {IDI_TRAY_LEVEL0, 0, 0}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.number << " at " << k.temperature);
+    EXPECT_NE(0, tray.SetIcon(k.number, k.temperature));
+    EXPECT_EQ(k.number, tray.icon_resource);
+    EXPECT_EQ(k.kept, tray.temperature);
+    std::vector<BYTE> wanted =
+        k.kept ? DrawnTrayPixels(k.number, k.kept) : ResourcePixels(k.number);
+    ASSERT_EQ(1u, calls.size());
+    ExpectChange(calls[0], NIM_MODIFY, NIF_ICON);
+    EXPECT_EQ(wanted, calls[0].pixels);
+    // The shell forgot the icon: it comes back with the same picture.
+    tray.ReAdd();
+    ASSERT_EQ(3u, calls.size());
+    EXPECT_EQ((DWORD)NIM_ADD, calls[2].message);
+    EXPECT_EQ(wanted, calls[2].pixels);
+    ExpectPicturesFreedAndClear();
+  }
+  EXPECT_NE(DrawnTrayPixels(IDI_TRAY_LEVEL1, 52), DrawnTrayPixels(IDI_TRAY_LEVEL1, 53));
+  tray.SetIcon(IDI_TRAY_LEVEL1, 52);
+  tray.Remove(0);
+  EXPECT_EQ(0, tray.temperature);
+}
+
+int shell_changes;
+BOOL WINAPI CountShell(DWORD message, PNOTIFYICONDATAA data) {
+  if (message == NIM_MODIFY && data->hIcon) shell_changes++;
+  return TRUE;
+}
+
+// Each redraw makes two bitmaps and an icon and lets each go once: counted
+// in the program's own imports, exactly, over many redraws.
+TEST_F(TrayIconTest, RedrawsLeaveNoBitmapOrIconBehind) {
+  TrayIcon tray(window, TRAY_ICON_ID, "Thinkpad Quorvel");
+  shell_notify_icon = CountShell;
+  shell_changes = 0;
+  const long kRedraws = 3000;
+  {
+    GdiCount count;
+    ASSERT_TRUE(count.hooked);
+    for (long i = 0; i < kRedraws; i++) tray.SetIcon(IDI_TRAY_LEVEL2, 40 + i % 60);
+    EXPECT_EQ(kRedraws, GdiCount::icons_made);
+    EXPECT_EQ(kRedraws, GdiCount::icons_freed);
+    EXPECT_EQ(2 * kRedraws, GdiCount::bitmaps_made);
+    EXPECT_EQ(2 * kRedraws, GdiCount::bitmaps_freed);
+    EXPECT_EQ(0, GdiCount::failed_frees);
+  }
+  EXPECT_EQ(kRedraws, shell_changes);
 }
 
 TEST_F(TrayIconTest, MissingPictureStillSendsTheChange) {
