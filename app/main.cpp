@@ -4,8 +4,11 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "app/autostartline.h"
 #include "app/buildfolder.h"
 #include "app/messageloop.h"
+#include "core/autostart.h"
+#include "core/autostarttask.h"
 #include "core/maindialog.h"
 #include "ec/ecport.h"
 #include "ec/realseams.h"
@@ -72,6 +75,35 @@ void EndProcessNow(MainDialog* dialog) {
   ExitProcess(0);
 }
 
+// The caller's standard output or error: redirected by a script or an
+// installer, or else the console of the prompt the command was typed at (a
+// program without a console of its own has no handle there).
+void TellCaller(DWORD which, const char* text) {
+  HANDLE out = GetStdHandle(which);
+  HANDLE opened = INVALID_HANDLE_VALUE;
+  if ((out == NULL || out == INVALID_HANDLE_VALUE) && AttachConsole(ATTACH_PARENT_PROCESS))
+    out = opened = CreateFileA("CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                               OPEN_EXISTING, 0, NULL);
+  if (out == NULL || out == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(out, text, (DWORD)strlen(text), &written, NULL);
+  WriteFile(out, "\r\n", 2, &written, NULL);
+  if (opened != INVALID_HANDLE_VALUE) CloseHandle(opened);
+}
+
+// `quorvel.exe /autostart on|off`: no box, as an installer runs unattended;
+// the exit code and one line say how it went.
+int RunAutostartLine(int request) {
+  if (request == AUTOSTART_LINE_BAD) {
+    TellCaller(STD_ERROR_HANDLE, "usage: quorvel.exe /autostart on|off");
+    return AUTOSTART_EXIT_USAGE;
+  }
+  char text[AUTOSTART_TEXT_SIZE];
+  int ok = SetAutostart(request == AUTOSTART_LINE_ON, text, sizeof text);
+  TellCaller(ok ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE, text);
+  return ok ? AUTOSTART_EXIT_DONE : AUTOSTART_EXIT_FAILED;
+}
+
 void CrashHandBack(void* dialog, const char* what) { ((MainDialog*)dialog)->CrashHandBack(what); }
 
 }  // namespace
@@ -81,6 +113,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
   UseRealSeams();
   HANDLE main_process = NULL, flag = NULL;
   if (ParseGuardArguments(arguments, &main_process, &flag)) return RunGuard(main_process, flag);
+  int autostart = ParseAutostartLine(arguments);
+  if (autostart != AUTOSTART_LINE_NONE) return RunAutostartLine(autostart);
   InitCommonControls();
   LeaveBuildFolder();
   char program_folder[MAX_PATH] = "";

@@ -8,6 +8,9 @@ uint32_t CyclePeriod(int32_t cycle) {
 
 int ReadingLogPacer::Due(uint32_t now, int32_t interval, int32_t cycle) const {
   if (interval <= 0) return 0;
-  uint64_t next = (uint64_t)(uint32_t)(now - last_) + CyclePeriod(cycle);
-  return next > (uint64_t)interval * 1000;
+  // In 32 bits: the reading after this one comes a cycle on, past the
+  // interval's milliseconds.
+  uint32_t limit = interval > 4294967 ? 0xFFFFFFFFu : (uint32_t)interval * 1000;
+  uint32_t period = CyclePeriod(cycle);
+  return limit < period || now - last_ > limit - period;
 }

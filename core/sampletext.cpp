@@ -100,12 +100,12 @@ void FormatManualRefusal(char* buffer, size_t size, int value) {
 
 int ParseManualLevel(const char* text, int* value) {
   if (text[0] < '0' || text[0] > '9') return 0;
-  long long number = 0;
+  int32_t number = 0;
   for (const char* p = text; *p >= '0' && *p <= '9'; p++) {
-    number = number * 10 + (*p - '0');
+    int32_t digit = *p - '0';
     // Far past any fan level; the refusal then names the largest int.
-    if (number > INT32_MAX) number = INT32_MAX;
+    number = number > (INT32_MAX - digit) / 10 ? INT32_MAX : number * 10 + digit;
   }
-  *value = static_cast<int>(number);
+  *value = number;
   return 1;
 }

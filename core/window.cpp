@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "core/autostart.h"
 #include "core/maindialog.h"
 #include "core/sampletext.h"
 #include "core/smartlevel.h"
@@ -112,6 +113,13 @@ void MainDialog::Command(WORD id) {
     case IDM_EXIT:
       ExitCommand();
       break;
+    case IDM_AUTOSTART: {
+      // The menu's check mark was the state it found: the click asks the other.
+      char text[256];
+      SetAutostart(!AutostartIsOn(), text, sizeof text);
+      AppendLog(text);
+      break;
+    }
   }
 }
 
@@ -189,5 +197,6 @@ void MainDialog::ShowTrayMenu() {
     if (ParseManualLevel(typed, &level) && IsFanLevel(level))
       menu.CheckItem(IDM_MANUAL_LEVEL0 + level, 1);
   }
+  if (AutostartIsOn()) menu.CheckItem(IDM_AUTOSTART, 1);
   menu.Show(window, NULL, 0);
 }

@@ -138,9 +138,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(strpbrk(note.text, ",|") == NULL);
     }
     // A line read in part says what it produced, or that it was not used.
-    if (note.kind == NOTE_NUMBER_MISSING || note.kind == NOTE_BAD_SEPARATOR ||
-        note.kind == NOTE_BELOW_RANGE)
+    if (note.kind == NOTE_NUMBER_MISSING || note.kind == NOTE_BAD_SEPARATOR)
       FUZZ_CHECK(note.result[0] != '\0');
+    if (note.kind == NOTE_BELOW_RANGE || note.kind == NOTE_ABOVE_RANGE)
+      FUZZ_CHECK(note.arg >= 0);  // the range's end it is taken as
     if (note.kind == NOTE_BYTE_ORDER_MARK) FUZZ_CHECK(note.line == 1 && i == 0);
   }
   int noted = 0;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the release package build/package/quorvel-<version>-win32.zip: the
 # stripped quorvel.exe and logchart.exe, the example quorvel.ini, the user
-# guide, the licence and the changes. The same sources give the same zip,
+# guide in English and in Simplified Chinese, the licence and the changes. The same sources give the same zip,
 # byte for byte: fixed times, sorted entries, fixed permissions.
 #
 #   scripts/package.sh [--build-dir DIR] [--out DIR]
@@ -39,8 +39,8 @@ if [ "$check" = 1 ]; then
 import sys, zipfile
 path, name = sys.argv[1], sys.argv[2]
 want = sorted(name + "/" + f for f in
-              ["CHANGES.txt", "LICENSE.txt", "README.txt", "logchart.exe", "quorvel.exe",
-               "quorvel.ini"])
+              ["CHANGES.txt", "LICENSE.txt", "README-zh.txt", "README.txt", "logchart.exe",
+               "quorvel.exe", "quorvel.ini"])
 with zipfile.ZipFile(path) as z:
     assert z.testzip() is None, "a damaged entry"
     infos = z.infolist()
@@ -59,6 +59,10 @@ with zipfile.ZipFile(path) as z:
         assert int.from_bytes(data[pe + 8:pe + 12], "little") == 0, exe + " has a link time"
     ini = z.read(name + "/quorvel.ini").decode("ascii")
     assert "\r\nactive=0\r\n" in ini, "the example does not start watch-only"
+    # Both guides, the Chinese one marked as UTF-8 for Notepad.
+    zh = z.read(name + "/README-zh.txt")
+    assert zh.startswith(b"\xef\xbb\xbf"), "README-zh.txt without its UTF-8 mark"
+    assert "随 Windows 启动" in zh.decode("utf-8"), "README-zh.txt is not the Chinese guide"
 EOF
   echo "package: two builds gave the same $name.zip"
   exit 0
@@ -93,7 +97,7 @@ import os, sys, zipfile
 stage, path, name = sys.argv[1:4]
 # Text files for Notepad: CR LF, and UTF-8 with its mark where the text needs it.
 texts = {"quorvel.ini": "scripts/demo/quorvel.ini", "README.txt": "docs/guide.md",
-         "LICENSE.txt": "LICENSE", "CHANGES.txt": "CHANGES"}
+         "README-zh.txt": "docs/guide-zh.md", "LICENSE.txt": "LICENSE", "CHANGES.txt": "CHANGES"}
 files = {}
 for entry, source in texts.items():
     src = os.path.join(stage, entry) if entry == "quorvel.ini" else source

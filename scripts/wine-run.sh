@@ -12,7 +12,7 @@
 #                        ctest's own limit, so this script still cleans up;
 #                        0 for none)
 # QUORVEL_WINE_STATE=f   while the program runs, f holds the environment
-#                        (WINEPREFIX, DISPLAY, ...) another shell needs to
+#                        (WINEPREFIX, DISPLAY, TMPDIR, ...) another shell needs to
 #                        reach it: ". f; wine other.exe"
 # QUORVEL_WINE_PROGRESS=1  say what takes time
 # QUORVEL_WINE_ONE_CPU=1   run all of it (Xvfb, wineserver, the programs) on
@@ -145,7 +145,11 @@ if [ -z "${DISPLAY:-}" ]; then
   xvfb_start 1280x1024x24 || { echo "wine-run: no display" >&2; exit 125; }
 fi
 if [ -n "$state" ]; then
-  for v in WINEPREFIX DISPLAY WINEDEBUG WINEARCH WINEDLLOVERRIDES LANG LC_ALL TZ; do
+  # Debian's Wine keeps the prefix's server socket under TMPDIR: a shell with
+  # another TMPDIR would start a second server, which knows none of the
+  # program's named objects.
+  export TMPDIR=$tmp
+  for v in WINEPREFIX DISPLAY WINEDEBUG WINEARCH WINEDLLOVERRIDES LANG LC_ALL TZ TMPDIR; do
     printf 'export %s=%q\n' "$v" "${!v}"
   done >"$state.new"
   mv "$state.new" "$state"

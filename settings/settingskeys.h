@@ -11,7 +11,9 @@
 #include "settings/settings.h"
 #include "settings/settingsnotes.h"
 
-enum SettingKind {
+// One byte each, and the row's other small numbers too: the table is kept
+// in the program as it is.
+enum SettingKind : uint8_t {
   SETTING_INT,      // one integer as atoi reads it; kept outside its range, with a note
   SETTING_RANGED,   // one integer in its range; else the default, and the echo says so
   SETTING_INTS,     // up to `count` integers; those written are taken
@@ -28,12 +30,12 @@ struct ValueRange {
 struct SettingKey {
   const char* key;  // with its "=", matched over its length without regard to case
   SettingKind kind;
-  size_t offset, size;       // the bytes of Settings it sets; numbers are `count` int32_t
-  int count;                 // integers in the value
+  uint16_t offset, size;     // the bytes of Settings it sets; numbers are `count` int32_t
+  uint8_t count;             // integers in the value
   int32_t initial[3];        // the defaults of the numbers
   ValueRange range[3];       // of each number
   SettingsNoteKind refusal;  // the note of a line refused (checked, step) or cut (labels)
-  int echo_line;             // its line in the echo, from 1; 0: not echoed; -n: on
+  int8_t echo_line;          // its line in the echo, from 1; 0: not echoed; -n: on
                              // line n, only when not its default
   const char* label;         // its name there
   const char* if_zero;       // said after a value of 0

@@ -41,29 +41,28 @@ SettingsNote* AddSettingsNote(SettingsNotes* notes, int line, SettingsNoteKind k
 
 void NoteUnknownLabels(SettingsNotes* notes, const char* labels, const char* const* known,
                        int known_count) {
-  size_t total = strlen(labels);
-  size_t start = 0;
-  for (size_t i = 0; i <= total; ++i) {
-    if (i < total && labels[i] != ',' && labels[i] != '|') continue;
-    size_t length = i - start;
-    const char* label = labels + start;
-    start = i + 1;
-    if (length == 0) continue;
-    const char* other_case = NULL;
-    int found = 0;
-    for (int k = 0; k < known_count && !found; ++k) {
-      if (strlen(known[k]) != length) continue;
-      found = memcmp(known[k], label, length) == 0;
-      if (!found && AsciiEqualNoCase(known[k], label, length)) other_case = known[k];
+  char name[SETTINGS_LINE_SIZE];
+  size_t length = 0;
+  for (const char* p = labels;; ++p) {
+    if (*p != '\0' && *p != ',' && *p != '|') {
+      if (length < sizeof name - 1) name[length++] = *p;
+      continue;
     }
-    if (found) continue;
-    char name[SETTINGS_LINE_SIZE];
-    if (length > sizeof name - 1) length = sizeof name - 1;
-    memcpy(name, label, length);
     name[length] = '\0';
-    SettingsNote* note = AddSettingsNote(notes, notes->labels_line, NOTE_NO_SUCH_SENSOR, name);
+    const char* other_case = NULL;
+    int found = length == 0;
+    for (int k = 0; k < known_count; ++k) {
+      if (strcmp(known[k], name) == 0) found = 1;
+      // With the NUL, so only a label of the same length.
+      if (AsciiEqualNoCase(known[k], name, length + 1)) other_case = known[k];
+    }
+    SettingsNote* note =
+        found ? NULL : AddSettingsNote(notes, notes->labels_line, NOTE_NO_SUCH_SENSOR, name);
+    // : write it as
     if (note != NULL && other_case != NULL)
-      KeepNoteText(note->detail, other_case, strlen(other_case));
+      FormatText(note->detail, sizeof note->detail, ": 应写作 \"%s\"", other_case);
+    length = 0;
+    if (*p == '\0') break;
   }
 }
 
@@ -79,6 +78,8 @@ void EchoSettingsNotes(const SettingsNotes& notes, SettingsEcho echo, void* cont
       "数字超出 32 位整数范围, 未使用",         // a number past 32 bits, not used
       "风扇级别只能是 0..7 或 128, 未使用",     // a level must be 0..7 or 128, not used
       "滴声频率须为 0 或 37..32767, 长度须为 0..1000, 未使用",  // Beep's range, at most 1 s
+      "数字超出 32 位整数范围",                                 // a number past 32 bits
+      "UTF-8 字节顺序标记, 已跳过",                             // a byte-order mark, skipped
   };
   static_assert(sizeof kWhy / sizeof kWhy[0] == NOTE_NUMBER_MISSING, "a text for each line's note");
   char line[SETTINGS_LINE_SIZE];
@@ -94,46 +95,29 @@ void EchoSettingsNotes(const SettingsNotes& notes, SettingsEcho echo, void* cont
       case NOTE_READ_ERROR:  // a read failed at that line: it and the rest were not read
         FormatText(line, sizeof line, "  quorvel.ini 第 %d 行: 读取错误, 其余未使用", note.line);
         break;
-      case NOTE_BYTE_ORDER_MARK:  // begins with a UTF-8 byte-order mark, skipped
-        FormatText(line, sizeof line,
-                   "  quorvel.ini 第 %d 行: 文件以 UTF-8 字节顺序标记 (EF BB BF) 开头, 已跳过",
-                   note.line);
-        break;
-      case NOTE_NO_SUCH_SENSOR:
-        // no sensor is labelled so, (labels are case-sensitive[: write it as])
-        FormatText(
-            line, sizeof line,
-            "  quorvel.ini 第 %d 行: 忽略感应器中的 \"%s\" 不匹配任何感应器 (标签区分大小写%s%s%s)",
-            note.line, note.text, note.detail[0] ? ": 应写作 \"" : "", note.detail,
-            note.detail[0] ? "\"" : "");
-        break;
       default: {
         char why[SETTINGS_LINE_SIZE / 2];
-        switch (note.kind) {
-          case NOTE_NUMBER_MISSING:  // the line lacks its nth number
-            FormatText(why, sizeof why, "缺少第 %d 个数字", note.arg);
-            break;
-          case NOTE_BAD_SEPARATOR:  // the nth number is followed by this, not a blank
-            FormatText(why, sizeof why, "第 %d 个数字后是 \"%s\", 不是空格", note.arg, note.detail);
-            break;
-          case NOTE_PAST_32_BITS:  // a number past 32 bits
-            FormatText(why, sizeof why, "数字超出 32 位整数范围");
-            break;
-          case NOTE_BELOW_RANGE:  // the value is below
-            FormatText(why, sizeof why, "值小于 %d", note.arg);
-            break;
-          case NOTE_ABOVE_RANGE:  // the value is above
-            FormatText(why, sizeof why, "值大于 %d", note.arg);
-            break;
-          default:
-            FormatText(why, sizeof why, "%s", kWhy[note.kind]);
-            break;
+        if (note.kind == NOTE_NUMBER_MISSING) {
+          FormatText(why, sizeof why, "缺少第 %d 个数字", note.arg);  // lacks its nth number
+        } else if (note.kind == NOTE_BAD_SEPARATOR) {
+          // the nth number is followed by this, not a blank
+          FormatText(why, sizeof why, "第 %d 个数字后是 \"%s\", 不是空格", note.arg, note.detail);
+        } else if (note.kind == NOTE_NO_SUCH_SENSOR) {
+          // no sensor is labelled so, (labels are case-sensitive[: write it as])
+          FormatText(why, sizeof why, "忽略感应器中的 \"%s\" 不匹配任何感应器 (标签区分大小写%s)",
+                     note.text, note.detail);
+        } else if (note.kind == NOTE_BELOW_RANGE || note.kind == NOTE_ABOVE_RANGE) {
+          // the value is below (above) n, taken as n
+          FormatText(why, sizeof why, "值%s于 %d, 按 %d 处理",
+                     note.kind == NOTE_BELOW_RANGE ? "小" : "大", note.arg, note.arg);
+        } else {
+          FormatText(why, sizeof why, "%s", kWhy[note.kind]);
         }
-        if (note.result[0]) {
-          AppendText(why, sizeof why, ", ");
-          AppendText(why, sizeof why, note.result);
-        }
-        FormatText(line, sizeof line, "  quorvel.ini 第 %d 行: %s: %s", note.line, why, note.text);
+        // The line itself after a colon, but where the note names no line.
+        int named = note.kind != NOTE_NO_SUCH_SENSOR && note.kind != NOTE_BYTE_ORDER_MARK;
+        FormatText(line, sizeof line, "  quorvel.ini 第 %d 行: %s%s%s%s%s", note.line, why,
+                   note.result[0] ? ", " : "", note.result, named ? ": " : "",
+                   named ? note.text : "");
         break;
       }
     }

@@ -3,7 +3,9 @@
 #ifndef QUORVEL_SETTINGS_SETTINGSNOTES_H
 #define QUORVEL_SETTINGS_SETTINGSNOTES_H
 
-enum SettingsNoteKind {
+#include <stdint.h>
+
+enum SettingsNoteKind : uint8_t {
   NOTE_UNKNOWN_KEY,
   NOTE_BLANK_BEFORE_KEY,
   NOTE_BLANK_BEFORE_EQUALS,
@@ -14,14 +16,14 @@ enum SettingsNoteKind {
   NOTE_TOO_LARGE,        // a number past 32 bits: the line is not used
   NOTE_NOT_A_FAN_LEVEL,  // a "level=" step whose level is not 0..7 or 128: not used
   NOTE_BEEP_RANGE,       // a beep that Beep refuses or longer than a second: not used
+  NOTE_PAST_32_BITS,     // a number past 32 bits, read as the C library reads it
+  NOTE_BYTE_ORDER_MARK,  // a UTF-8 byte-order mark, skipped
   NOTE_NUMBER_MISSING,   // the line ends before number `arg`
   NOTE_BAD_SEPARATOR,    // number `arg` is followed by `detail`, not a blank
-  NOTE_PAST_32_BITS,     // a number past 32 bits, read as the C library reads it
   NOTE_BELOW_RANGE,      // used as written, but the program takes it as `arg`
   NOTE_ABOVE_RANGE,
-  NOTE_BYTE_ORDER_MARK,  // a UTF-8 byte-order mark, skipped
-  NOTE_NO_SUCH_SENSOR,   // an ignored label `text` that no sensor has; `detail` one that differs in
-                         // case
+  NOTE_NO_SUCH_SENSOR,  // an ignored label `text` that no sensor has; `detail` names one
+                        // that differs in case
   NOTE_NO_FILE,
   NOTE_CANNOT_OPEN,
   NOTE_READ_ERROR,

@@ -10,27 +10,60 @@
 
 namespace {
 
+int IsBlank(char c) { return c == ' ' || c == '\t'; }
+int EndsValue(char c) { return c == '\0' || c == '\r' || c == '\n' || IsBlank(c); }
+
 // The numbers at the start of `text` as sscanf's "%d %d ..." reads them
 // (blanks, a sign, digits; a value past 32 bits saturates as strtol does,
 // and sets `*overflow` when given); how many were read. Written out because
 // the C library's scanf brings its whole floating-point machinery into the
-// program.
-int ScanInts(const char* text, int32_t* out, int count, int* overflow = NULL) {
+// program. `why`, when given, gets why the text is not `count` integers each
+// ended by a blank or the line's end (what follows them is a remark): -1
+// when it is, else the first note, with the number concerned in `*which`
+// (given with `why`) and, after a wrong separator, that character in
+// `separator` (3 bytes).
+int ScanInts(const char* text, int32_t* out, int count, int* overflow = NULL, int* why = NULL,
+             int* which = NULL, char* separator = NULL) {
   int read = 0;
+  int note = -1, at = 0;
   while (read < count) {
     while (*text == ' ' || (*text >= '\t' && *text <= '\r')) text++;
     int negative = *text == '-';
     if (*text == '-' || *text == '+') text++;
-    if (*text < '0' || *text > '9') break;
-    long long value = 0;
-    for (; *text >= '0' && *text <= '9'; text++)
-      if (value <= 0x80000000LL) value = value * 10 + (*text - '0');
-    if (negative) value = -value;
-    if ((value > 0x7FFFFFFFLL || value < -0x80000000LL) && overflow) *overflow = 1;
-    if (value > 0x7FFFFFFFLL) value = 0x7FFFFFFFLL;
-    if (value < -0x80000000LL) value = -0x80000000LL;
-    out[read++] = (int32_t)value;
+    if (*text < '0' || *text > '9') {
+      if (note < 0) {
+        note = *text == '\0' && read > 0 ? NOTE_NUMBER_MISSING : NOTE_NOT_A_NUMBER;
+        at = read + 1;
+      }
+      break;
+    }
+    // In 32 bits: 64-bit arithmetic is long code on this processor.
+    uint32_t value = 0;
+    int past = 0;
+    for (; *text >= '0' && *text <= '9'; text++) {
+      // From 214748365 on, ten times is past 2^31 whatever the digit.
+      if (value >= 214748365u)
+        past = 1;
+      else
+        value = value * 10 + (uint32_t)(*text - '0');
+    }
+    uint32_t limit = negative ? 0x80000000u : 0x7FFFFFFFu;
+    past = past || value > limit;
+    if (past) value = limit;
+    if (past && overflow) *overflow = 1;
+    if (note < 0 && (past || !EndsValue(*text))) {
+      note = past ? NOTE_PAST_32_BITS : NOTE_BAD_SEPARATOR;
+      at = read + 1;
+      if (!past && separator) {
+        // A double-byte character whole, never its lead byte alone.
+        int length = (unsigned char)*text >= 0x81 && text[1] != '\0' ? 2 : 1;
+        memcpy(separator, text, length);
+        separator[length] = '\0';
+      }
+    }
+    out[read++] = negative ? (int32_t)(0u - value) : (int32_t)value;
   }
+  if (why) *why = note, *which = at;
   return read;
 }
 
@@ -83,42 +116,6 @@ void KeepRefused(const char* value, char* text) {
   text[keep] = '\0';
 }
 
-int IsBlank(char c) { return c == ' ' || c == '\t'; }
-int EndsValue(char c) { return c == '\0' || c == '\r' || c == '\n' || IsBlank(c); }
-
-// Why `value` is not `count` integers as the reader takes them, each ended
-// by a blank or the line's end (what follows them is a remark): -1 when it
-// is, else the note, with the number concerned in `*which` and, after a
-// wrong separator, that character in `separator` (3 bytes).
-int CheckIntegers(const char* value, int count, int* which, char* separator) {
-  const char* p = value;
-  for (int i = 0; i < count; ++i) {
-    *which = i + 1;
-    while (IsBlank(*p)) ++p;
-    if (*p == '\0' || *p == '\r' || *p == '\n')
-      return i == 0 ? NOTE_NOT_A_NUMBER : NOTE_NUMBER_MISSING;
-    int negative = *p == '-';
-    if (*p == '+' || *p == '-') ++p;
-    const char* digits = p;
-    long long number = 0;
-    int past = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-      if (number <= 2147483648LL) number = number * 10 + (*p - '0');
-      past = past || number > 2147483648LL;
-    }
-    if (p == digits) return NOTE_NOT_A_NUMBER;
-    if (past || (number == 2147483648LL && !negative)) return NOTE_PAST_32_BITS;
-    if (!EndsValue(*p)) {
-      // A double-byte character whole, never its lead byte alone.
-      int length = (unsigned char)*p >= 0x81 && p[1] != '\0' ? 2 : 1;
-      memcpy(separator, p, length);
-      separator[length] = '\0';
-      return NOTE_BAD_SEPARATOR;
-    }
-  }
-  return -1;
-}
-
 // What a value kind of note adds: what the line produced, as the echo
 // shows it ("read as ..."), or that it was not used.
 void DescribeRow(const Settings& settings, const SettingKey& row, int slot, int changed, char* out,
@@ -132,19 +129,20 @@ void DescribeRow(const Settings& settings, const SettingKey& row, int slot, int 
     const LevelStep& step = reinterpret_cast<const LevelStep*>(SettingBytes(settings, row))[slot];
     if (step.temp == -1) {
       AppendFormat(out, size, "等级表在第 %d 步结束", slot + 1);  // the table ends at step n
-    } else if (step.level == 128) {
-      AppendFormat(out, size, "读作 第 %d 步 %d℃ -> 0x80", slot + 1, static_cast<int>(step.temp));
-    } else {
-      AppendFormat(out, size, "读作 第 %d 步 %d℃ -> %d", slot + 1, static_cast<int>(step.temp),
-                   static_cast<int>(step.level));
+      return;
     }
+    // read as step n
+    AppendFormat(out, size, "读作 第 %d 步 %d℃ -> ", slot + 1, static_cast<int>(step.temp));
+    if (step.level == 128)
+      AppendText(out, size, "0x80");
+    else
+      AppendFormat(out, size, "%d", static_cast<int>(step.level));
     return;
   }
   const int32_t* values = SettingInts(settings, row);
-  AppendText(out, size, "读作 ");  // read as
-  AppendText(out, size, row.label);
+  AppendFormat(out, size, "读作 %s", row.label);  // read as
   for (int i = 0; i < row.count; ++i)
-    AppendFormat(out, size, "%s%d", i ? " " : "", static_cast<int>(values[i]));
+    AppendFormat(out, size, i ? " %d" : "%d", static_cast<int>(values[i]));
   if (row.kind == SETTING_INT && !InValueRange(row.range[0], values[0])) {
     // taken as
     AppendFormat(
@@ -165,8 +163,9 @@ void SettingsReader::ReadLine(const char* line) {
   if (!started_) {
     started_ = 1;
     // Notepad saves UTF-8 with a byte-order mark, which would make the first
-    // key unknown. Its bytes, as no literal of code page 936 can hold it.
-    if (memcmp(line, "\xEF\xBB\xBF", 3) == 0) {
+    // key unknown. Its bytes, as no text of code page 936 holds it.
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(line);
+    if (bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
       line += 3;
       if (notes_ != NULL) AddSettingsNote(notes_, 1, NOTE_BYTE_ORDER_MARK, "");
     }
@@ -208,9 +207,11 @@ int SettingsReader::ReadPiece(const char* line, int number) {
     if (!AsciiEqualNoCase(line, row.key, length)) continue;
     const char* value = line + length;
     // A ranged value the echo refuses by itself.
-    int why = row.kind != SETTING_RANGED && row.count > 0
-                  ? CheckIntegers(value, row.count, &arg_, detail_)
-                  : -1;
+    int why = -1;
+    int32_t scanned[3];
+    int n = row.kind != SETTING_RANGED && row.count > 0
+                ? ScanInts(value, scanned, row.count, NULL, &why, &arg_, detail_)
+                : 0;
     int slot = steps_;
     int changed = 1;
     switch (row.kind) {
@@ -222,7 +223,6 @@ int SettingsReader::ReadPiece(const char* line, int number) {
         if (why < 0 && !InValueRange(row.range[0], *field)) {
           why = *field < row.range[0].low ? NOTE_BELOW_RANGE : NOTE_ABOVE_RANGE;
           arg_ = why == NOTE_BELOW_RANGE ? row.range[0].low : row.range[0].high;
-          FormatText(result_, sizeof result_, "按 %d 处理", static_cast<int>(arg_));  // taken as
           return why;
         }
         break;
@@ -235,17 +235,13 @@ int SettingsReader::ReadPiece(const char* line, int number) {
       case SETTING_CHECKED: {
         int refused = ReadChecked(row, value, SettingInts(settings_, row));
         if (refused >= 0) why = refused;
-        int32_t v[3];
-        changed = ScanInts(value, v, row.count) > 0;
-        break;
-      }
-      case SETTING_INTS: {
-        int32_t v[3];
-        int n = ScanInts(value, v, row.count);
-        for (int i = 0; i < n; i++) SettingInts(settings_, row)[i] = v[i];
         changed = n > 0;
         break;
       }
+      case SETTING_INTS:
+        for (int i = 0; i < n; i++) SettingInts(settings_, row)[i] = scanned[i];
+        changed = n > 0;
+        break;
       case SETTING_LABELS:
         why = ReadLabels(row, value);
         if (notes_ != NULL) notes_->labels_line = number;
@@ -253,7 +249,7 @@ int SettingsReader::ReadPiece(const char* line, int number) {
       case SETTING_RANGED:
         // Out of its range the echo says so; in it, the note says what
         // else was wrong.
-        if (ReadRanged(row, value)) why = CheckIntegers(value, 1, &arg_, detail_);
+        if (ReadRanged(row, value)) ScanInts(value, scanned, 1, NULL, &why, &arg_, detail_);
         break;
     }
     if (why == NOTE_NOT_A_NUMBER || why == NOTE_NUMBER_MISSING || why == NOTE_BAD_SEPARATOR ||
@@ -290,10 +286,11 @@ int SettingsReader::ReadLabels(const SettingKey& row, const char* value) {
     if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n') kept[length++] = *p;
   }
   kept[length] = '\0';
-  if (length > row.size - 1) {
+  size_t room = row.size - 1u;
+  if (length > room) {
     // Keep whole labels only: a label cut short could name another sensor.
     size_t cut = 0;
-    for (size_t i = 0; i <= row.size - 1; ++i) {
+    for (size_t i = 0; i <= room; ++i) {
       if (kept[i] == ',' || kept[i] == '|') cut = i;
     }
     kept[cut] = '\0';

@@ -139,7 +139,7 @@ TEST_F(LoadSettings, AByteOrderMarkIsSkippedAndUnknownLabelsAreSaid) {
   EXPECT_EQ("  激活= 2, 周期= 5, 风扇滴声= 440 50, 最大读取错误= -1", logged[1]);
   std::vector<std::string> notes(logged.begin() + 7, logged.end());
   std::vector<std::string> expected = {
-      "  quorvel.ini 第 1 行: 文件以 UTF-8 字节顺序标记 (EF BB BF) 开头, 已跳过",
+      "  quorvel.ini 第 1 行: UTF-8 字节顺序标记, 已跳过",
       "  quorvel.ini 第 3 行: 值小于 0, 按 0 处理: MaxReadErrors=-1",
       "  quorvel.ini 第 2 行: 忽略感应器中的 \"cpu\" 不匹配任何感应器 (标签区分大小写: 应写作 "
       "\"CPU\")",

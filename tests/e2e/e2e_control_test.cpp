@@ -1,6 +1,6 @@
 // The real program regulating the simulated EC: smart mode through the
-// default table, mode changes by the buttons and by the tray menu, and the
-// hand-back of the fan on exit.
+// default table, mode changes by the buttons and by the tray menu, the tray
+// menu's autostart item, and the hand-back of the fan on exit.
 #include <stdio.h>
 
 #include <algorithm>
@@ -155,6 +155,28 @@ TEST_F(ControlTest, ExitHandsTheFanBackAndWaitsUntilTheEcTookIt) {
   EXPECT_EQ(0x80, end.counters.fan_write_log[0]);
   EXPECT_EQ(0x80, end.counters.fan_write_log[1]);
   EXPECT_EQ(1, Count(Log(), "关闭时: 设置风扇控制到 0x80, 结果: OK\r\n"));
+}
+
+// Wine's own Task Scheduler keeps too little of the task (core/autostart.h):
+// the program's item makes it, finds that on reading it back, deletes it and
+// logs why, while it goes on watching the EC without writing it.
+TEST_F(ControlTest, TheTrayMenusAutostartItemLogsWhatCameOfIt) {
+  Prepare("active=0\ncycle=1\nMinimizeToSysTray=1\n", "fan = 0x80\nload = 10\n");
+  ASSERT_TRUE(Launch());
+  ASSERT_TRUE(WaitWindow(15000, false));
+  ASSERT_TRUE(Post(WM_COMMAND, IDM_AUTOSTART, 0));
+  const std::string line =
+      "随 Windows 启动: 无法开启: 读回的任务与所建的不符: 任务有 0 个触发器, "
+      "不是一个登录时的触发器; "
+      "任务已删除\r\n";
+  EXPECT_TRUE(WaitFor([&] { return Count(Log(), line) == 1; }, 15000)) << Log();
+  EXPECT_GE(RoundTripMs(), 0.0);
+  ASSERT_TRUE(Post(WM_COMMAND, IDM_EXIT, 0));
+  DWORD code = 99;
+  ASSERT_TRUE(WaitExit(10000, &code));
+  EXPECT_EQ(0u, code);
+  EXPECT_EQ(0u, Snap().counters.fan_writes);
+  EXPECT_EQ(1, Count(Log(), "随 Windows 启动: "));
 }
 
 }  // namespace

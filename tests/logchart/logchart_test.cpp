@@ -426,7 +426,7 @@ TEST(LogReplay, PrintsTheProgramsNotesOnTheSettingsFile) {
       {"# the defaults\r\nlevel=50 0\r\nIgnoreSensors=BAT\r\n", ""},
       {"\xEF\xBB\xBF"
        "fanbeep=0\r\nlevel=60,5\r\nIgnoreSensors=cpu,PCI\r\n",
-       "  quorvel.ini 第 1 行: 文件以 UTF-8 字节顺序标记 (EF BB BF) 开头, 已跳过\n"
+       "  quorvel.ini 第 1 行: UTF-8 字节顺序标记, 已跳过\n"
        "  quorvel.ini 第 1 行: 缺少第 2 个数字, 读作 风扇滴声= 0 50: fanbeep=0\n"
        "  quorvel.ini 第 2 行: 第 1 个数字后是 \",\", 不是空格, 读作 第 1 步 60℃ -> 0: "
        "level=60,5\n"

@@ -180,6 +180,8 @@ TEST(TrayMenu, PlainListOfTheModesTheLevelsAndTheWindowItems) {
       {IDM_MANUAL_LEVEL0 + 6, MFT_STRING, "手动 6 级"},
       {IDM_MANUAL_LEVEL7, MFT_STRING, "手动 7 级"},
       {0, MFT_SEPARATOR, ""},
+      {IDM_AUTOSTART, MFT_STRING, "随 Windows 启动"},
+      {0, MFT_SEPARATOR, ""},
       {IDM_SHOW_WINDOW, MFT_STRING, "显示窗口"},
       {IDM_EXIT, MFT_STRING, "结束程序"},
   };

@@ -475,11 +475,11 @@ TEST(SettingsNotes, SayWhatWasWrongAndWhatTheLineProduced) {
       // still says so.
       {"\xEF\xBB\xBF"
        "active=2\r\n",
-       {"  quorvel.ini 第 1 行: 文件以 UTF-8 字节顺序标记 (EF BB BF) 开头, 已跳过"}},
+       {"  quorvel.ini 第 1 行: UTF-8 字节顺序标记, 已跳过"}},
       {"\xEF\xBB\xBF"
        "activ=2\n\xEF\xBB\xBF"
        "cycle=3\n",
-       {"  quorvel.ini 第 1 行: 文件以 UTF-8 字节顺序标记 (EF BB BF) 开头, 已跳过",
+       {"  quorvel.ini 第 1 行: UTF-8 字节顺序标记, 已跳过",
         "  quorvel.ini 第 1 行: 未知的键, 未使用: activ=2",
         "  quorvel.ini 第 2 行: 未知的键, 未使用: \xEF\xBB\xBF"
         "cycle=3"}},

@@ -61,6 +61,7 @@ bool MenuOwnerObserve(HWND window, UINT message, WPARAM wparam, LPARAM) {
       for (int level = 0; level <= 7; level++)
         if (GetMenuState(menu, IDM_MANUAL_LEVEL0 + level, MF_BYCOMMAND) & MF_CHECKED)
           run->levels_checked |= 1 << level;
+      run->checked[2] = GetMenuState(menu, IDM_AUTOSTART, MF_BYCOMMAND) & MF_CHECKED;
       return true;
     }
     case WM_TIMER:

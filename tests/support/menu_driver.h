@@ -16,7 +16,7 @@ struct MenuRun {
   bool opened = false;           // the menu window was seen on screen
   RECT rect = {};                // where it was
   HMENU shown = NULL;            // the menu as WM_INITMENUPOPUP gave it
-  bool checked[2] = {};          // 5001, 5002 at opening
+  bool checked[3] = {};          // BIOS, smart, autostart at opening
   int levels_checked = 0;        // the manual levels checked at opening, bit 0 for level 0
   std::vector<WPARAM> commands;  // WM_COMMAND that reached the owner
   int nulls = 0;                 // WM_NULL that reached the owner

@@ -43,6 +43,8 @@ TEST_F(PopupMenuTest, LoadsTheTrayMenuFromTheProgram) {
                            IDM_MANUAL_LEVEL0 + 6,
                            IDM_MANUAL_LEVEL7,
                            0,
+                           IDM_AUTOSTART,
+                           0,
                            IDM_SHOW_WINDOW,
                            IDM_EXIT};
   const int count = sizeof commands / sizeof commands[0];
@@ -104,7 +106,7 @@ TEST_F(PopupMenuTest, DismissedMenuSendsNoCommandAndSurvives) {
     EXPECT_EQ(1, run.nulls);
     // Taken out of the host menu before the host went.
     ASSERT_TRUE(IsMenu(menu.menu));
-    EXPECT_EQ(13, GetMenuItemCount(menu.menu));
+    EXPECT_EQ(15, GetMenuItemCount(menu.menu));
     EXPECT_TRUE(Checked(menu.menu, IDM_MODE_BIOS));
   }
 }
