@@ -188,6 +188,17 @@ TEST(SettingsEcho, ReadValuesAndShortTables) {
   EXPECT_EQ("  等级= ", Echo(f)[3]);
 }
 
+// The echo of `file` read over the defaults, with the values it refused;
+// `read` (or NULL) gets the settings.
+std::vector<std::string> EchoOfFile(const std::string& file, Settings* read = nullptr) {
+  Settings f = DefaultSettings();
+  RefusedValues refused;
+  memset(&refused, 0, sizeof refused);
+  Read(file, f, &refused);
+  if (read) *read = f;
+  return Echo(f, &refused);
+}
+
 TEST(SettingsEcho, RangedValuesAndWhatWasRefused) {
   struct EchoCase {
     const char* file;
@@ -215,11 +226,7 @@ TEST(SettingsEcho, RangedValuesAndWhatWasRefused) {
   };
   for (const EchoCase& c : cases) {
     SCOPED_TRACE(c.file);
-    Settings f = DefaultSettings();
-    RefusedValues refused;
-    memset(&refused, 0, sizeof refused);
-    Read(c.file, f, &refused);
-    std::vector<std::string> echo = Echo(f, &refused);
+    std::vector<std::string> echo = EchoOfFile(c.file);
     ASSERT_EQ(6 + c.lines.size(), echo.size());
     EXPECT_EQ(c.lines, std::vector<std::string>(echo.begin() + 4, echo.end() - 2));
     EXPECT_EQ("  共享EC互斥= 1", echo[echo.size() - 2]);
@@ -246,12 +253,9 @@ TEST(SettingsEcho, TheReadingIntervalOnlyWhenSet) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    Settings f = DefaultSettings();
-    RefusedValues refused;
-    memset(&refused, 0, sizeof refused);
-    Read(c.file, f, &refused);
+    Settings f;
+    std::vector<std::string> echo = EchoOfFile(c.file, &f);
     EXPECT_EQ(c.value, f.log_readings);
-    std::vector<std::string> echo = Echo(f, &refused);
     ASSERT_EQ(7 + c.lines.size(), echo.size());
     EXPECT_EQ("  共享EC互斥= 1", echo[5]);
     EXPECT_EQ(c.lines, std::vector<std::string>(echo.begin() + 6, echo.end() - 1));
