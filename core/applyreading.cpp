@@ -48,9 +48,12 @@ void MainDialog::ProcessSample() {
     AskFanCommand(d.command_text, d.level, 0, d.overheat_alarm ? AfterOverheatAlarm : AfterNothing,
                   d.safety ? 1 : -1);
   if (d.holds_fan) HoldWatch();
-  // With a command its status line goes with it.
-  if (reading_unlogged && !d.command) {
-    AppendLog(status_line);
+  // A command logs its reading; without one the log still gets the first
+  // reading after failed ones, and a reading now and then, so it shows how
+  // the temperature went.
+  if (!d.command && (reading_unlogged ||
+                     reading_log.Due(GetTickCount(), settings.log_readings, settings.cycle))) {
+    LogReading();
     reading_unlogged = 0;
   }
 }

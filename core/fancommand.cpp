@@ -67,7 +67,7 @@ void MainDialog::LogCommandStatus(const FanCommandTexts& command) {
   // Before any verified reading there is no status to log: no empty line.
   if (status_line[0] == '\0') return;
   if (!IsHandBack(command)) {
-    AppendLog(status_line);
+    LogReading();
     return;
   }
   char stamp[128];
@@ -117,7 +117,7 @@ int MainDialog::FinishFanCommand(const FanCommandTexts& command, WPARAM outcome)
     LogCommandStatus(command);
     AppendLog(message);
   } else if (reading_unlogged) {
-    AppendLog(status_line);  // the first reading after failed ones, logged all the same
+    LogReading();  // the first reading after failed ones, logged all the same
   }
   reading_unlogged = 0;
   if (report == STREAK_MINUTE) {

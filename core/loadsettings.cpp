@@ -3,6 +3,7 @@
 
 #include "core/maindialog.h"
 #include "ec/portbackend.h"
+#include "core/sampletext.h"
 #include "settings/settingsparser.h"
 #include "text/format.h"
 
@@ -15,6 +16,7 @@ void MainDialog::LoadSettings(const char* path, const char* program_folder) {
   memset(&refused, 0, sizeof refused);
   SettingsNotes notes;
   LoadSettingsFile(settings, path, &notes, &refused);
+  NoteUnknownSensors(settings, &notes);
   EchoSettings(settings, &refused, EchoToLog, this, PortBackendName());
   // After the echo, which stays as it always was: where the files are when
   // not in the working folder, and what of the file was not used.

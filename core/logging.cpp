@@ -45,3 +45,8 @@ void MainDialog::ShowQueuedLogLine() {
 void MainDialog::ShowQueuedLog() {
   while (log_queued > 0) ShowQueuedLogLine();
 }
+
+void MainDialog::LogReading() {
+  AppendLog(status_line);
+  reading_log.Logged(GetTickCount());
+}

@@ -18,14 +18,6 @@ namespace {
 const char kVersion[] = QUORVEL_VERSION;
 const char kTrayTip[] = "Thinkpad Quorvel";
 
-// SetTimer periods are unsigned and clamped by the system; a cycle of zero
-// or less would poll the EC as fast as timers go, so one second is the least.
-UINT CyclePeriod(int32_t cycle) {
-  if (cycle < 1) return 1000;
-  long long ms = (long long)cycle * 1000;
-  return ms > 0x7FFFFFFF ? 0x7FFFFFFFu : (UINT)ms;
-}
-
 // The watch logs as the dialog does: to the file and the view.
 void WatchLog(void* dialog, const char* text) { ((MainDialog*)dialog)->AppendLog(text); }
 
@@ -44,6 +36,7 @@ MainDialog::MainDialog()
       bus_streak(0),
       tray(NULL),
       refused_manual(-1),
+      reading_log(GetTickCount()),
       ec_job(EC_JOB_NONE),
       read_wanted(0),
       deferred_read(-1),

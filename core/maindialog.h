@@ -9,6 +9,7 @@
 #include "core/commandstreak.h"
 #include "core/levels.h"
 #include "core/overheat.h"
+#include "core/readinglog.h"
 #include "ec/eclock.h"
 #include "ec/ecsnapshot.h"
 #include "ec/ecthread.h"
@@ -178,8 +179,9 @@ class MainDialog {
   TrayIcon* tray;
   // The critical-temperature override and the manual check; window thread.
   OverheatState overheat;
-  int32_t refused_manual;      // the manual value last shown as refused, or -1
-  BalloonPacer balloon_pacer;  // window thread only
+  int32_t refused_manual;       // the manual value last shown as refused, or -1
+  BalloonPacer balloon_pacer;   // window thread only
+  ReadingLogPacer reading_log;  // window thread only
   // The EC thread's work, window thread only.
   int32_t ec_job;         // EcJobKind out at the EC thread
   int32_t read_wanted;    // a reading waits for the EC thread to be free
@@ -239,6 +241,7 @@ class MainDialog {
   void NoteVerifiedReading();
   void AskAlarm();
   void ShowQueuedLogLine();
+  void LogReading();
   void AfterHandBack(HandBackNext next, int result);
   void Suspend();
   void Resume(int read_now);

@@ -22,6 +22,12 @@ int SensorIgnored(const char* ignore_sensors, const char* label) {
   return 0;
 }
 
+void NoteUnknownSensors(const Settings& settings, SettingsNotes* notes) {
+  const char* labels[SENSOR_COUNT];
+  for (int i = 0; i < SENSOR_COUNT; i++) labels[i] = sensor_map[i].label;
+  NoteUnknownLabels(notes, settings.ignore_sensors, labels, SENSOR_COUNT);
+}
+
 static const char* LabelOf(const EcSnapshot& sample, int i) {
   return sample.sensor_label[i] ? sample.sensor_label[i] : "";
 }
@@ -101,11 +107,11 @@ void FormatManualRefusal(char* buffer, size_t size, int value) {
 
 int ParseManualLevel(const char* text, int* value) {
   if (text[0] < '0' || text[0] > '9') return 0;
-  int number = 0;
+  int32_t number = 0;
   for (const char* p = text; *p >= '0' && *p <= '9'; p++) {
-    number = number * 10 + (*p - '0');
-    // Past 255 nothing can bring it back, however many digits follow.
-    if (number > 255) return 0;
+    int32_t digit = *p - '0';
+    // Far past any fan level; the refusal then names the largest int.
+    number = number > (INT32_MAX - digit) / 10 ? INT32_MAX : number * 10 + digit;
   }
   *value = number;
   return 1;

@@ -7,11 +7,17 @@
 #include <stdint.h>
 
 #include "ec/ecsnapshot.h"
+#include "settings/settings.h"
+#include "settings/settingsnotes.h"
 
 // 1 when `label` is one of the names in `ignore_sensors`, a list separated by
 // commas or bars (case-sensitive, whole names only). The list is read up to
 // its NUL or its 255th character, whichever comes first, and is matched whole.
 int SensorIgnored(const char* ignore_sensors, const char* label);
+
+// A note for each ignored label that no sensor of the map has: nothing is
+// left out for it, and a label in the wrong case looks right to the eye.
+void NoteUnknownSensors(const Settings& settings, SettingsNotes* notes);
 
 // The highest temperature of the present sensors that are not ignored; 0
 // when none counts.
@@ -39,8 +45,9 @@ extern const char kOverheatStatusMark[];  // what it appends to the status line
 // The message of a manual value that parses but is no fan level.
 void FormatManualRefusal(char* buffer, size_t size, int value);
 
-// The manual level: a leading run of decimal digits whose value is at most
-// 255; what follows the digits is not looked at. 1 and the value, or 0.
+// The manual level: a leading run of decimal digits, its value saturated at
+// INT32_MAX (any value past 7 but 64 is then refused with a note); what
+// follows the digits is not looked at. 1 and the value, or 0 without digits.
 int ParseManualLevel(const char* text, int* value);
 
 #endif

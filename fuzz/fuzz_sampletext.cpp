@@ -112,9 +112,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (typed.empty() || typed[0] < '0' || typed[0] > '9') {
     FUZZ_CHECK(!ok);
   } else {
-    unsigned long expected = strtoul(typed.c_str(), NULL, 10);
-    FUZZ_CHECK(ok == (expected <= 255));
-    if (ok) FUZZ_CHECK(level == static_cast<int>(expected));
+    // strtoull saturates at its own maximum, past INT32_MAX either way.
+    unsigned long long expected = strtoull(typed.c_str(), NULL, 10);
+    if (expected > INT32_MAX) expected = INT32_MAX;
+    FUZZ_CHECK(ok);
+    FUZZ_CHECK(level == static_cast<int>(expected));
   }
   return 0;
 }

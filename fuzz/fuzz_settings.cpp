@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/levels.h"
+#include "core/sampletext.h"
 #include "core/smartlevel.h"
 #include "fuzz/fuzz_input.h"
 #include "settings/settingsparser.h"
@@ -61,6 +62,8 @@ void CheckRows(const Settings& settings) {
         FUZZ_CHECK(strpbrk(text, " \t\r\n") == NULL);
         break;
       }
+      case SETTING_INT:  // kept as written, its range only noted
+        break;
       default:
         for (int i = 0; i < row.count; ++i)
           FUZZ_CHECK(InValueRange(row.range[i], SettingInts(settings, row)[i]));
@@ -120,9 +123,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fclose(file);
   FUZZ_CHECK(notes->count >= 0 && notes->count <= SETTINGS_NOTES_MAX);
   FUZZ_CHECK(notes->total >= notes->count);
+  // Ignored labels that no sensor has, noted as the program notes them.
+  NoteUnknownSensors(*settings, notes.get());
+  FUZZ_CHECK(notes->labels_line >= 0);
   for (int i = 0; i < notes->count; ++i) {
-    FUZZ_CHECK(Terminated(notes->note[i].text, SETTINGS_NOTE_TEXT));
-    FUZZ_CHECK(notes->note[i].line >= 1);
+    const SettingsNote& note = notes->note[i];
+    FUZZ_CHECK(Terminated(note.text, SETTINGS_NOTE_TEXT));
+    FUZZ_CHECK(Terminated(note.detail, SETTINGS_NOTE_TEXT));
+    FUZZ_CHECK(Terminated(note.result, SETTINGS_NOTE_TEXT));
+    FUZZ_CHECK(note.line >= 1);
+    if (note.kind == NOTE_NO_SUCH_SENSOR) {
+      FUZZ_CHECK(note.line == notes->labels_line);
+      FUZZ_CHECK(note.text[0] != '\0');
+      FUZZ_CHECK(strpbrk(note.text, ",|") == NULL);
+    }
+    // A line read in part says what it produced, or that it was not used.
+    if (note.kind == NOTE_NUMBER_MISSING || note.kind == NOTE_BAD_SEPARATOR)
+      FUZZ_CHECK(note.result[0] != '\0');
+    if (note.kind == NOTE_BELOW_RANGE || note.kind == NOTE_ABOVE_RANGE)
+      FUZZ_CHECK(note.arg >= 0);  // the range's end it is taken as
+    if (note.kind == NOTE_BYTE_ORDER_MARK) FUZZ_CHECK(note.line == 1 && i == 0);
   }
   int noted = 0;
   EchoSettingsNotes(*notes, CheckEcho, &noted);

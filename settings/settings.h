@@ -28,6 +28,7 @@ struct Settings {
   int32_t share_ec_mutex;  // take turns on the EC with other tools through their mutexes
   int32_t tray_temp;       // the tray icon shows the highest temperature in digits
   int32_t driver;          // the port driver: 0 auto (PawnIO when it opens), 1 WinIo, 2 PawnIO
+  int32_t log_readings;    // seconds between readings logged without a command; 0: none
 };
 
 #endif

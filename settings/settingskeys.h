@@ -11,8 +11,10 @@
 #include "settings/settings.h"
 #include "settings/settingsnotes.h"
 
-enum SettingKind {
-  SETTING_INT,      // one integer as atoi reads it
+// One byte each, and the row's other small numbers too: the table is kept
+// in the program as it is.
+enum SettingKind : uint8_t {
+  SETTING_INT,      // one integer as atoi reads it; kept outside its range, with a note
   SETTING_RANGED,   // one integer in its range; else the default, and the echo says so
   SETTING_INTS,     // up to `count` integers; those written are taken
   SETTING_CHECKED,  // `count` integers, each in its range, or the line is refused whole
@@ -29,12 +31,13 @@ struct ValueRange {
 struct SettingKey {
   const char* key;  // with its "=", matched over its length without regard to case
   SettingKind kind;
-  size_t offset, size;       // the bytes of Settings it sets; numbers are `count` int32_t
-  int count;                 // integers in the value
+  uint16_t offset, size;     // the bytes of Settings it sets; numbers are `count` int32_t
+  uint8_t count;             // integers in the value
   int32_t initial[3];        // the defaults of the numbers
   ValueRange range[3];       // of each number
   SettingsNoteKind refusal;  // the note of a line refused (checked, step) or cut (labels)
-  int echo_line;             // its line in the echo, from 1; 0: not echoed
+  int8_t echo_line;          // its line in the echo, from 1; 0: not echoed; -n: on
+                             // line n, only when not its default
   const char* label;         // its name there
   const char* if_zero;       // said after a value of 0; a choice's words
 };
@@ -60,7 +63,8 @@ inline constexpr SettingKey kSettingKeys[] = {
     // key, kind, field, count, defaults, ranges, refusal, echo line, label, if zero
     {"active=", SETTING_INT, SETTING_FIELD(active), 1, {0}, {kAnyInt},
      NOTE_NOT_A_NUMBER, 1, "激活= ", ""},
-    {"cycle=", SETTING_INT, SETTING_FIELD(cycle), 1, {5}, {kAnyInt},
+    // The cycle timer takes less than a second as one.
+    {"cycle=", SETTING_INT, SETTING_FIELD(cycle), 1, {5}, {{1, INT32_MAX, 1}},
      NOTE_NOT_A_NUMBER, 1, "周期= ", ""},
     // The defaults are SetDefaultLevelTable's.
     {"level=", SETTING_STEP, SETTING_FIELD(level_table), 2, {}, {kAnyInt, kTableLevel},
@@ -77,7 +81,8 @@ inline constexpr SettingKey kSettingKeys[] = {
      NOTE_NOT_A_NUMBER, 0, "", ""},
     {"MinimizeOnClose=", SETTING_INT, SETTING_FIELD(minimize_on_close), 1, {0}, {kAnyInt},
      NOTE_NOT_A_NUMBER, 0, "", ""},
-    {"MaxReadErrors=", SETTING_INT, SETTING_FIELD(max_read_errors), 1, {10}, {kAnyInt},
+    // Below 0 the first failed reading hands the fan back, as at 0.
+    {"MaxReadErrors=", SETTING_INT, SETTING_FIELD(max_read_errors), 1, {10}, {{0, INT32_MAX, 0}},
      NOTE_NOT_A_NUMBER, 1, "最大读取错误= ", ""},
     {"IgnoreSensors=", SETTING_LABELS, SETTING_FIELD(ignore_sensors), 0, {}, {},
      NOTE_LABELS_CUT, 2, "忽略感应器= ", ""},
@@ -93,6 +98,10 @@ inline constexpr SettingKey kSettingKeys[] = {
      NOTE_NOT_A_NUMBER, 0, "", ""},
     {"Driver=", SETTING_CHOICE, SETTING_FIELD(driver), 1, {0}, {{0, 2, 0}},
      NOTE_NOT_A_CHOICE, 6, "端口驱动= ", "auto|winio|pawnio"},
+    // Echoed only when set, so that a log of the defaults reads as it did;
+    // the chart takes the default when the echo does not say.
+    {"LogReadings=", SETTING_RANGED, SETTING_FIELD(log_readings), 1, {60}, {{0, 86400, 0}},
+     NOTE_NOT_A_NUMBER, -7, "读数记录间隔= ", " (关闭)"},
 };
 // clang-format on
 
@@ -102,6 +111,11 @@ enum { SETTING_KEYS = sizeof kSettingKeys / sizeof kSettingKeys[0] };
 
 static_assert(offsetof(Settings, beep_duration) == offsetof(Settings, beep_freq) + sizeof(int32_t),
               "fanbeep= sets both through one row");
+
+// The line of the echo that shows the row, or 0.
+inline int EchoLineOf(const SettingKey& row) {
+  return row.echo_line < 0 ? -row.echo_line : row.echo_line;
+}
 
 inline bool InValueRange(const ValueRange& range, int32_t value) {
   return (value >= range.low && value <= range.high) || value == range.also;

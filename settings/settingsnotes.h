@@ -3,7 +3,9 @@
 #ifndef QUORVEL_SETTINGS_SETTINGSNOTES_H
 #define QUORVEL_SETTINGS_SETTINGSNOTES_H
 
-enum SettingsNoteKind {
+#include <stdint.h>
+
+enum SettingsNoteKind : uint8_t {
   NOTE_UNKNOWN_KEY,
   NOTE_BLANK_BEFORE_KEY,
   NOTE_BLANK_BEFORE_EQUALS,
@@ -15,6 +17,14 @@ enum SettingsNoteKind {
   NOTE_NOT_A_FAN_LEVEL,  // a "level=" step whose level is not 0..7 or 128: not used
   NOTE_BEEP_RANGE,       // a beep that Beep refuses or longer than a second: not used
   NOTE_NOT_A_CHOICE,     // a word that is none of the row's: not used
+  NOTE_PAST_32_BITS,     // a number past 32 bits, read as the C library reads it
+  NOTE_BYTE_ORDER_MARK,  // a UTF-8 byte-order mark, skipped
+  NOTE_NUMBER_MISSING,   // the line ends before number `arg`
+  NOTE_BAD_SEPARATOR,    // number `arg` is followed by `detail`, not a blank
+  NOTE_BELOW_RANGE,      // used as written, but the program takes it as `arg`
+  NOTE_ABOVE_RANGE,
+  NOTE_NO_SUCH_SENSOR,  // an ignored label `text` that no sensor has; `detail` names one
+                        // that differs in case
   NOTE_NO_FILE,
   NOTE_CANNOT_OPEN,
   NOTE_READ_ERROR,
@@ -29,17 +39,29 @@ enum {
 struct SettingsNote {
   int line;  // from 1; 0 for the file as a whole
   SettingsNoteKind kind;
+  int arg;
   char text[SETTINGS_NOTE_TEXT];
+  char detail[SETTINGS_NOTE_TEXT];
+  char result[SETTINGS_NOTE_TEXT];  // what a line read in part produced; empty: nothing to say
 };
 
 struct SettingsNotes {
-  int count;  // kept
-  int total;  // all
+  int count;        // kept
+  int total;        // all
+  int labels_line;  // the line whose IgnoreSensors= is in force; 0: none
   SettingsNote note[SETTINGS_NOTES_MAX];
 };
 
 void ClearSettingsNotes(SettingsNotes* notes);
-void AddSettingsNote(SettingsNotes* notes, int line, SettingsNoteKind kind, const char* text);
+// The note kept, or NULL when the notes are full (it is counted).
+SettingsNote* AddSettingsNote(SettingsNotes* notes, int line, SettingsNoteKind kind,
+                              const char* text);
+
+// Each label of `labels` (separated by "," or "|", as the highest
+// temperature reads them) that none of `known` is; the match is
+// case-sensitive, as it is when the sensors are left out.
+void NoteUnknownLabels(SettingsNotes* notes, const char* labels, const char* const* known,
+                       int known_count);
 
 typedef void (*SettingsEcho)(void* context, const char* text);
 

@@ -10,27 +10,60 @@
 
 namespace {
 
+int IsBlank(char c) { return c == ' ' || c == '\t'; }
+int EndsValue(char c) { return c == '\0' || c == '\r' || c == '\n' || IsBlank(c); }
+
 // The numbers at the start of `text` as sscanf's "%d %d ..." reads them
 // (blanks, a sign, digits; a value past 32 bits saturates as strtol does,
 // and sets `*overflow` when given); how many were read. Written out because
 // the C library's scanf brings its whole floating-point machinery into the
-// program.
-int ScanInts(const char* text, int32_t* out, int count, int* overflow = NULL) {
+// program. `why`, when given, gets why the text is not `count` integers each
+// ended by a blank or the line's end (what follows them is a remark): -1
+// when it is, else the first note, with the number concerned in `*which`
+// (given with `why`) and, after a wrong separator, that character in
+// `separator` (3 bytes).
+int ScanInts(const char* text, int32_t* out, int count, int* overflow = NULL, int* why = NULL,
+             int* which = NULL, char* separator = NULL) {
   int read = 0;
+  int note = -1, at = 0;
   while (read < count) {
     while (*text == ' ' || (*text >= '\t' && *text <= '\r')) text++;
     int negative = *text == '-';
     if (*text == '-' || *text == '+') text++;
-    if (*text < '0' || *text > '9') break;
-    long long value = 0;
-    for (; *text >= '0' && *text <= '9'; text++)
-      if (value <= 0x80000000LL) value = value * 10 + (*text - '0');
-    if (negative) value = -value;
-    if ((value > 0x7FFFFFFFLL || value < -0x80000000LL) && overflow) *overflow = 1;
-    if (value > 0x7FFFFFFFLL) value = 0x7FFFFFFFLL;
-    if (value < -0x80000000LL) value = -0x80000000LL;
-    out[read++] = (int32_t)value;
+    if (*text < '0' || *text > '9') {
+      if (note < 0) {
+        note = *text == '\0' && read > 0 ? NOTE_NUMBER_MISSING : NOTE_NOT_A_NUMBER;
+        at = read + 1;
+      }
+      break;
+    }
+    // In 32 bits: 64-bit arithmetic is long code on this processor.
+    uint32_t value = 0;
+    int past = 0;
+    for (; *text >= '0' && *text <= '9'; text++) {
+      // From 214748365 on, ten times is past 2^31 whatever the digit.
+      if (value >= 214748365u)
+        past = 1;
+      else
+        value = value * 10 + (uint32_t)(*text - '0');
+    }
+    uint32_t limit = negative ? 0x80000000u : 0x7FFFFFFFu;
+    past = past || value > limit;
+    if (past) value = limit;
+    if (past && overflow) *overflow = 1;
+    if (note < 0 && (past || !EndsValue(*text))) {
+      note = past ? NOTE_PAST_32_BITS : NOTE_BAD_SEPARATOR;
+      at = read + 1;
+      if (!past && separator) {
+        // A double-byte character whole, never its lead byte alone.
+        int length = (unsigned char)*text >= 0x81 && text[1] != '\0' ? 2 : 1;
+        memcpy(separator, text, length);
+        separator[length] = '\0';
+      }
+    }
+    out[read++] = negative ? (int32_t)(0u - value) : (int32_t)value;
   }
+  if (why) *why = note, *which = at;
   return read;
 }
 
@@ -83,31 +116,39 @@ void KeepRefused(const char* value, char* text) {
   text[keep] = '\0';
 }
 
-int IsBlank(char c) { return c == ' ' || c == '\t'; }
-int EndsValue(char c) { return c == '\0' || c == '\r' || c == '\n' || IsBlank(c); }
-
-// Past one integer as the reader takes it (blanks, a sign, digits), when it
-// is written as one: in 32 bits and ended by a blank or the line's end.
-// "0x80", "0.5" and "yes" are not; NULL then.
-const char* PastInteger(const char* p) {
-  while (IsBlank(*p)) ++p;
-  int negative = *p == '-';
-  if (*p == '+' || *p == '-') ++p;
-  long long value = 0;
-  const char* digits = p;
-  while (*p >= '0' && *p <= '9') {
-    value = value * 10 + (*p - '0');
-    if (value > 2147483648LL) return NULL;
-    ++p;
+// What a value kind of note adds: what the line produced, as the echo
+// shows it ("read as ..."), or that it was not used.
+void DescribeRow(const Settings& settings, const SettingKey& row, int slot, int changed, char* out,
+                 int size) {
+  out[0] = '\0';
+  if (!changed) {
+    AppendText(out, size, "未使用");  // not used
+    return;
   }
-  if (p == digits || !EndsValue(*p)) return NULL;
-  if (value == 2147483648LL && !negative) return NULL;
-  return p;
-}
-
-int AreIntegers(const char* value, int count) {
-  for (int i = 0; i < count && value != NULL; ++i) value = PastInteger(value);
-  return value != NULL;
+  if (row.kind == SETTING_STEP) {
+    const LevelStep& step = reinterpret_cast<const LevelStep*>(SettingBytes(settings, row))[slot];
+    if (step.temp == -1) {
+      AppendFormat(out, size, "等级表在第 %d 步结束", slot + 1);  // the table ends at step n
+      return;
+    }
+    // read as step n
+    AppendFormat(out, size, "读作 第 %d 步 %d℃ -> ", slot + 1, static_cast<int>(step.temp));
+    if (step.level == 128)
+      AppendText(out, size, "0x80");
+    else
+      AppendFormat(out, size, "%d", static_cast<int>(step.level));
+    return;
+  }
+  const int32_t* values = SettingInts(settings, row);
+  AppendFormat(out, size, "读作 %s", row.label);  // read as
+  for (int i = 0; i < row.count; ++i)
+    AppendFormat(out, size, i ? " %d" : "%d", static_cast<int>(values[i]));
+  if (row.kind == SETTING_INT && !InValueRange(row.range[0], values[0])) {
+    // taken as
+    AppendFormat(
+        out, size, ", 按 %d 处理",
+        static_cast<int>(values[0] < row.range[0].low ? row.range[0].low : row.range[0].high));
+  }
 }
 
 int IsEmptyLine(const char* line) {
@@ -119,6 +160,16 @@ int IsEmptyLine(const char* line) {
 }  // namespace
 
 void SettingsReader::ReadLine(const char* line) {
+  if (!started_) {
+    started_ = 1;
+    // Notepad saves UTF-8 with a byte-order mark, which would make the first
+    // key unknown. Its bytes, as no text of code page 936 holds it.
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(line);
+    if (bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+      line += 3;
+      if (notes_ != NULL) AddSettingsNote(notes_, 1, NOTE_BYTE_ORDER_MARK, "");
+    }
+  }
   int continued = continued_;
   int number = line_;
   size_t length = strlen(line);
@@ -128,7 +179,9 @@ void SettingsReader::ReadLine(const char* line) {
   } else if (length > 0) {
     continued_ = 1;
   }
-  int why = ReadPiece(line);
+  arg_ = 0;
+  detail_[0] = result_[0] = '\0';
+  int why = ReadPiece(line, number);
   if (!continued) comment_ = line[0] == '#' || line[0] == '/' || line[0] == ';';
   if (why < 0 || notes_ == NULL || noted_ == number) return;
   if (continued) {
@@ -139,10 +192,14 @@ void SettingsReader::ReadLine(const char* line) {
       why = NOTE_LONG_LINE;
   }
   noted_ = number;
-  AddSettingsNote(notes_, number, static_cast<SettingsNoteKind>(why), line);
+  SettingsNote* note = AddSettingsNote(notes_, number, static_cast<SettingsNoteKind>(why), line);
+  if (note == NULL || why == NOTE_LONG_LINE) return;
+  note->arg = arg_;
+  memcpy(note->detail, detail_, sizeof detail_);
+  memcpy(note->result, result_, sizeof result_);
 }
 
-int SettingsReader::ReadPiece(const char* line) {
+int SettingsReader::ReadPiece(const char* line, int number) {
   if (line[0] == '#' || line[0] == '/' || line[0] == ';') return -1;
   if (IsEmptyLine(line)) return -1;
   for (const SettingKey& row : kSettingKeys) {
@@ -150,14 +207,26 @@ int SettingsReader::ReadPiece(const char* line) {
     if (!AsciiEqualNoCase(line, row.key, length)) continue;
     const char* value = line + length;
     // A ranged value the echo refuses by itself.
-    int why = row.kind != SETTING_RANGED && row.kind != SETTING_CHOICE && row.count > 0 &&
-                      !AreIntegers(value, row.count)
-                  ? NOTE_NOT_A_NUMBER
-                  : -1;
+    int why = -1;
+    int32_t scanned[3];
+    int n = row.kind != SETTING_RANGED && row.kind != SETTING_CHOICE && row.count > 0
+                ? ScanInts(value, scanned, row.count, NULL, &why, &arg_, detail_)
+                : 0;
+    int slot = steps_;
+    int changed = 1;
     switch (row.kind) {
-      case SETTING_INT:
-        *SettingInts(settings_, row) = atoi(value);
+      case SETTING_INT: {
+        int32_t* field = SettingInts(settings_, row);
+        *field = atoi(value);
+        // Kept as written, as the program has always read it; the note
+        // says what the program makes of it.
+        if (why < 0 && !InValueRange(row.range[0], *field)) {
+          why = *field < row.range[0].low ? NOTE_BELOW_RANGE : NOTE_ABOVE_RANGE;
+          arg_ = why == NOTE_BELOW_RANGE ? row.range[0].low : row.range[0].high;
+          return why;
+        }
         break;
+      }
       case SETTING_STEP: {
         int refused = ReadStep(row, value);
         if (refused >= 0) why = refused;
@@ -166,19 +235,21 @@ int SettingsReader::ReadPiece(const char* line) {
       case SETTING_CHECKED: {
         int refused = ReadChecked(row, value, SettingInts(settings_, row));
         if (refused >= 0) why = refused;
+        changed = n > 0;
         break;
       }
-      case SETTING_INTS: {
-        int32_t v[3];
-        int n = ScanInts(value, v, row.count);
-        for (int i = 0; i < n; i++) SettingInts(settings_, row)[i] = v[i];
+      case SETTING_INTS:
+        for (int i = 0; i < n; i++) SettingInts(settings_, row)[i] = scanned[i];
+        changed = n > 0;
         break;
-      }
       case SETTING_LABELS:
         why = ReadLabels(row, value);
+        if (notes_ != NULL) notes_->labels_line = number;
         break;
       case SETTING_RANGED:
-        ReadRanged(row, value);
+        // Out of its range the echo says so; in it, the note says what
+        // else was wrong.
+        if (ReadRanged(row, value)) ScanInts(value, scanned, 1, NULL, &why, &arg_, detail_);
         break;
       case SETTING_CHOICE: {
         int index = ChoiceIndex(row, value);
@@ -189,6 +260,9 @@ int SettingsReader::ReadPiece(const char* line) {
         break;
       }
     }
+    if (why == NOTE_NOT_A_NUMBER || why == NOTE_NUMBER_MISSING || why == NOTE_BAD_SEPARATOR ||
+        why == NOTE_PAST_32_BITS)
+      DescribeRow(settings_, row, slot, changed, result_, sizeof result_);
     return why;
   }
   if (IsBlank(line[0])) return NOTE_BLANK_BEFORE_KEY;
@@ -220,10 +294,11 @@ int SettingsReader::ReadLabels(const SettingKey& row, const char* value) {
     if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n') kept[length++] = *p;
   }
   kept[length] = '\0';
-  if (length > row.size - 1) {
+  size_t room = row.size - 1u;
+  if (length > room) {
     // Keep whole labels only: a label cut short could name another sensor.
     size_t cut = 0;
-    for (size_t i = 0; i <= row.size - 1; ++i) {
+    for (size_t i = 0; i <= room; ++i) {
       if (kept[i] == ',' || kept[i] == '|') cut = i;
     }
     kept[cut] = '\0';
@@ -234,17 +309,18 @@ int SettingsReader::ReadLabels(const SettingKey& row, const char* value) {
   return why;
 }
 
-void SettingsReader::ReadRanged(const SettingKey& row, const char* value) {
+bool SettingsReader::ReadRanged(const SettingKey& row, const char* value) {
   int32_t* field = SettingInts(settings_, row);
   bool in_range = ReadInRange(value, row.range[0], field);
   if (!in_range) *field = row.initial[0];
-  if (refused_ == NULL) return;
+  if (refused_ == NULL) return in_range;
   size_t which = static_cast<size_t>(&row - kSettingKeys);
   refused_->noted[which] = in_range ? 0 : 1;
   if (in_range)
     refused_->text[which][0] = '\0';
   else
     KeepRefused(value, refused_->text[which]);
+  return in_range;
 }
 
 void SettingsReader::Finish() {
@@ -357,13 +433,17 @@ void AppendValue(char* line, size_t size, const Settings& settings, const Settin
 void EchoSettings(const Settings& settings, const RefusedValues* refused, SettingsEcho echo,
                   void* context, const char* chosen) {
   int lines = 0;
-  for (const SettingKey& row : kSettingKeys) lines = row.echo_line > lines ? row.echo_line : lines;
+  for (const SettingKey& row : kSettingKeys)
+    lines = EchoLineOf(row) > lines ? EchoLineOf(row) : lines;
   echo(context, "当前配置:");
   for (int n = 1; n <= lines; ++n) {
     char line[SETTINGS_LINE_SIZE] = "  ";
     bool table = false;
     for (const SettingKey& row : kSettingKeys) {
-      if (row.echo_line != n) continue;
+      if (EchoLineOf(row) != n) continue;
+      if (row.echo_line < 0 && row.kind != SETTING_STEP && row.kind != SETTING_LABELS &&
+          memcmp(SettingInts(settings, row), row.initial, sizeof(int32_t) * row.count) == 0)
+        continue;
       if (row.kind == SETTING_STEP) {
         EchoTable(row, reinterpret_cast<const LevelStep*>(SettingBytes(settings, row)), echo,
                   context);
@@ -373,10 +453,10 @@ void EchoSettings(const Settings& settings, const RefusedValues* refused, Settin
       if (strlen(line) > 2) AppendText(line, sizeof line, ", ");
       AppendValue(line, sizeof line, settings, row, chosen);
     }
-    if (!table) echo(context, line);
+    if (!table && strlen(line) > 2) echo(context, line);
     for (int i = 0; i < SETTING_KEYS && refused != NULL; ++i) {
       const SettingKey& row = kSettingKeys[i];
-      if (row.echo_line != n || row.kind != SETTING_RANGED || !refused->noted[i]) continue;
+      if (EchoLineOf(row) != n || row.kind != SETTING_RANGED || !refused->noted[i]) continue;
       FormatText(line, sizeof line, "  %s%s 无效 (%d..%d), 用默认值 %d", row.key, refused->text[i],
                  static_cast<int>(row.range[0].low), static_cast<int>(row.range[0].high),
                  static_cast<int>(row.initial[0]));

@@ -38,7 +38,11 @@ class SettingsReader {
         line_(1),
         continued_(0),
         comment_(0),
-        noted_(0) {}
+        noted_(0),
+        started_(0),
+        arg_(0) {
+    detail_[0] = result_[0] = '\0';
+  }
   // One line, or one piece of a line too long for the line buffer: each
   // piece is read as a line, but a line's number counts only line feeds.
   void ReadLine(const char* line);
@@ -49,10 +53,11 @@ class SettingsReader {
 
  private:
   // -1 when the piece was used as written, else why not.
-  int ReadPiece(const char* line);
+  int ReadPiece(const char* line, int number);
   int ReadStep(const SettingKey& row, const char* value);
   int ReadLabels(const SettingKey& row, const char* value);
-  void ReadRanged(const SettingKey& row, const char* value);
+  // Whether the value was in its range.
+  bool ReadRanged(const SettingKey& row, const char* value);
 
   Settings& settings_;
   SettingsNotes* notes_;
@@ -62,6 +67,11 @@ class SettingsReader {
   int continued_;  // the last piece did not end its line
   int comment_;    // the line being read began as a comment
   int noted_;      // the last line number noted
+  int started_;    // the first piece was read
+  // What the note of the piece being read says beside its kind.
+  int arg_;
+  char detail_[SETTINGS_NOTE_TEXT];
+  char result_[SETTINGS_NOTE_TEXT];
 };
 
 // Reads `file` to its end; a read error stops it, keeping what was read.

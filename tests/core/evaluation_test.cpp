@@ -324,6 +324,39 @@ TEST_F(ProcessSampleTest, TheReadErrorLimitStillHandsBackDuringTheOverride) {
   EXPECT_EQ(ModeBios, dialog.mode);
 }
 
+// With an interval shorter than the cycle every reading is due: one without
+// a command is logged on its own, one with a command once, by the command.
+// Off, or at the default just after the start, nothing is added.
+TEST_F(ProcessSampleTest, AReadingWithoutACommandIsLoggedWhenItsIntervalIsDue) {
+  const struct {
+    int32_t interval;
+    int mode;
+    uint8_t fan, cpu;
+    Texts logged;
+  } steps[] = {
+      {1, ModeSmart, 0x03, 58, {"风扇: 0x03 / 最高: 58℃ (58 无 无 无 无 无 无 无 无 无 无 无)"}},
+      {1, ModeBios, 0x80, 40, {"风扇: 0x80 / 最高: 40℃ (40 无 无 无 无 无 无 无 无 无 无 无)"}},
+      {1,
+       ModeSmart,
+       0x03,
+       66,
+       {"风扇: 0x03 / 最高: 66℃ (66 无 无 无 无 无 无 无 无 无 无 无)",
+        "智能: 设置风扇控制到 0x07, 结果: OK"}},
+      {0, ModeSmart, 0x07, 66, {}},
+      {60, ModeSmart, 0x07, 67, {}},
+  };
+  dialog.settings.active = 1;
+  dialog.settings.beep_freq = 0;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.cpu);
+    dialog.settings.log_readings = step.interval;
+    size_t before = LogTexts().size();
+    Sample(step.mode, step.fan, step.cpu);
+    Texts texts = LogTexts();
+    EXPECT_EQ(step.logged, Texts(texts.begin() + before, texts.end()));
+  }
+}
+
 TEST_F(ProcessSampleTest, ManualValuesThatAreNoLevelAreRefusedOnce) {
   const std::string refused200 = "Manual: 200 不是风扇级别 (0-7, 64), 未写入";
   SetDlgItemTextA(dialog.window, IDC_MANUAL_LEVEL, "200");
@@ -342,7 +375,7 @@ TEST_F(ProcessSampleTest, ManualValuesThatAreNoLevelAreRefusedOnce) {
     const char* write;  // "" for none
   } const steps[] = {
       {"64", "w2f=40"}, {"8", ""},  {"8", ""},   {"7abc", "w2f=07"}, {"8", ""},
-      {"255", ""},      {"65", ""}, {"256", ""}, {"200", ""},
+      {"255", ""},      {"65", ""}, {"256", ""}, {"720", ""},        {"200", ""},
   };
   for (const Step& s : steps) {
     SetDlgItemTextA(dialog.window, IDC_MANUAL_LEVEL, s.typed);
@@ -359,7 +392,9 @@ TEST_F(ProcessSampleTest, ManualValuesThatAreNoLevelAreRefusedOnce) {
   EXPECT_EQ(2, CountOf(log, "Manual: 8 不是风扇级别"));
   EXPECT_EQ(1, CountOf(log, "Manual: 255 不是风扇级别"));
   EXPECT_EQ(1, CountOf(log, "Manual: 65 不是风扇级别"));
-  EXPECT_EQ(0, CountOf(log, "Manual: 256"));
+  // Past 255 as well, as typed.
+  EXPECT_EQ(1, CountOf(log, "Manual: 256 不是风扇级别 (0-7, 64), 未写入"));
+  EXPECT_EQ(1, CountOf(log, "Manual: 720 不是风扇级别 (0-7, 64), 未写入"));
 }
 
 TEST_F(ProcessSampleTest, SmartModeTakesOverAFanByteThatIsNoLevel) {

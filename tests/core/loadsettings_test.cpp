@@ -115,11 +115,38 @@ TEST_F(LoadSettings, EachLineNotUsedIsLoggedWithItsNumberAfterTheEcho) {
   std::vector<std::string> notes(logged.begin() + 8, logged.end());
   std::vector<std::string> expected = {
       "  quorvel.ini 第 2 行: \"=\" 前有空格, 未使用: active = 2",
-      "  quorvel.ini 第 3 行: 值不是整数: MinimizeToSysTray=yes",
-      "  quorvel.ini 第 4 行: 值不是整数: cycle=0.5",
+      "  quorvel.ini 第 3 行: 值不是整数, 读作 0: MinimizeToSysTray=yes",
+      "  quorvel.ini 第 4 行: 第 1 个数字后是 \".\", 不是空格, 读作 周期= 0, 按 1 处理: "
+      "cycle=0.5",
       "  quorvel.ini 第 7 行: 键前有空格, 未使用:   level=50 0",
-      "  quorvel.ini 第 8 行: 值不是整数: level=70 0x80",
+      "  quorvel.ini 第 8 行: 第 2 个数字后是 \"x\", 不是空格, 读作 第 1 步 70℃ -> 0: "
+      "level=70 0x80",
       "  quorvel.ini 第 9 行: 未知的键, 未使用: mode=smart",
+      "",
+  };
+  EXPECT_EQ(expected, notes);
+}
+
+// A file saved by Notepad as UTF-8 is read from its first key on; an ignored
+// label that no sensor has is said, after the lines' own notes.
+TEST_F(LoadSettings, AByteOrderMarkIsSkippedAndUnknownLabelsAreSaid) {
+  ASSERT_TRUE(WriteWholeFile("quorvel.ini",
+                             "\xEF\xBB\xBF"
+                             "active=2\r\nIgnoreSensors=cpu, BAT, GPUX\r\n"
+                             "MaxReadErrors=-1\r\n"));
+  dialog.LoadSettings("quorvel.ini");
+  EXPECT_EQ(2, dialog.settings.active);
+  EXPECT_EQ(-1, dialog.settings.max_read_errors);
+  std::vector<std::string> logged = Logged();
+  ASSERT_EQ(12u, logged.size());
+  EXPECT_EQ("  激活= 2, 周期= 5, 风扇滴声= 440 50, 最大读取错误= -1", logged[1]);
+  std::vector<std::string> notes(logged.begin() + 7, logged.end());
+  std::vector<std::string> expected = {
+      "  quorvel.ini 第 1 行: UTF-8 字节顺序标记, 已跳过",
+      "  quorvel.ini 第 3 行: 值小于 0, 按 0 处理: MaxReadErrors=-1",
+      "  quorvel.ini 第 2 行: 忽略感应器中的 \"cpu\" 不匹配任何感应器 (标签区分大小写: 应写作 "
+      "\"CPU\")",
+      "  quorvel.ini 第 2 行: 忽略感应器中的 \"GPUX\" 不匹配任何感应器 (标签区分大小写)",
       "",
   };
   EXPECT_EQ(expected, notes);

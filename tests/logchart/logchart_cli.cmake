@@ -31,6 +31,18 @@ if(NOT head EQUAL 0 OR tail LESS 0)
   message(FATAL_ERROR "no whole chart written")
 endif()
 
+# The notes on the replayed file, as the program logs them.
+file(WRITE ${OUT}/notes.ini "cycle=0\nfanbeep=0\n")
+execute_process(COMMAND ${run} -r ${OUT}/notes.ini ${LOG}
+  WORKING_DIRECTORY ${OUT} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+string(FIND "${out}" "  quorvel.ini " first)
+string(FIND "${out}" ": cycle=0" cycle)
+string(FIND "${out}" ": fanbeep=0" beep)
+string(FIND "${err}" "notes.ini: 2 notes" count)
+if(NOT rc EQUAL 0 OR NOT first EQUAL 0 OR cycle LESS first OR beep LESS cycle OR count LESS 0)
+  message(FATAL_ERROR "no notes on the replayed file (${rc}): ${out} ${err}")
+endif()
+
 execute_process(COMMAND ${run} --what WORKING_DIRECTORY ${OUT} RESULT_VARIABLE rc
   OUTPUT_QUIET ERROR_VARIABLE err)
 if(NOT rc EQUAL 2)

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,21 @@ std::string Chart(const LogData& data) {
   return svg;
 }
 
+// The points of each polyline of class `cls`, in the order of the chart.
+std::vector<std::string> Polylines(const std::string& svg, const char* cls) {
+  std::string head = std::string("<polyline class=\"") + cls + "\" points=\"";
+  std::vector<std::string> lines;
+  for (size_t at = svg.find(head); at != std::string::npos; at = svg.find(head, at + 1)) {
+    size_t start = at + head.size();
+    lines.push_back(svg.substr(start, svg.find('"', start) - start));
+  }
+  return lines;
+}
+
+int PointsOf(const std::string& points) {
+  return points.empty() ? 0 : 1 + (int)std::count(points.begin(), points.end(), ' ');
+}
+
 // The demo's own log, recorded: six and a half minutes at cycle=1, two heat waves.
 TEST(LogChart, PointsOfTheRecordedDemoLogAreItsLines) {
   std::string path = std::string(LOGCHART_FIXTURES) + "/demo.log";
@@ -283,10 +299,12 @@ TEST(LogChart, PointsOfTheRecordedDemoLogAreItsLines) {
     EXPECT_GE(dots[i][1], CHART_TOP);
     EXPECT_LE(dots[i][1], CHART_BOTTOM);
   }
-  // The line through them holds the same points.
-  size_t line_at = svg.find("<polyline class=\"temp\" points=\"");
-  ASSERT_NE(std::string::npos, line_at);
-  std::string points = svg.substr(line_at + 31, svg.find('"', line_at + 31) - line_at - 31);
+  // The lines through them hold the same points, broken where the log has
+  // no reading for more than a minute and a cycle (at 02:21:13 and 02:24:13,
+  // 98 s each).
+  std::vector<std::string> lines = Polylines(svg, "temp");
+  ASSERT_EQ(3u, lines.size());
+  std::string points = lines[0] + " " + lines[1] + " " + lines[2];
   std::string expected;
   for (const auto& dot : dots) {
     char pair[64];
@@ -294,6 +312,7 @@ TEST(LogChart, PointsOfTheRecordedDemoLogAreItsLines) {
     expected += pair;
   }
   EXPECT_EQ(expected, points);
+  EXPECT_EQ(9, PointsOf(lines[0]));  // up to 02:21:13
 
   // One mark a command, at the level it asked for; the demo's EC takes all.
   auto marks = Attributes(svg, "<path class=\"cmd ok\" d=\"M", {});
@@ -405,6 +424,44 @@ TEST(LogReplay, TheProgramsOwnTableReproducesEveryDecision) {
   EXPECT_EQ(0, s.differences) << report;
 }
 
+// The replayed file gets the notes the program would log of it, word for
+// word, the labels checked against the program's sensors.
+TEST(LogReplay, PrintsTheProgramsNotesOnTheSettingsFile) {
+  const struct {
+    const char* ini;
+    std::string printed;
+  } cases[] = {
+      {"# the defaults\r\nlevel=50 0\r\nIgnoreSensors=BAT\r\n", ""},
+      {"\xEF\xBB\xBF"
+       "fanbeep=0\r\nlevel=60,5\r\nIgnoreSensors=cpu,PCI\r\n",
+       "  quorvel.ini 第 1 行: UTF-8 字节顺序标记, 已跳过\n"
+       "  quorvel.ini 第 1 行: 缺少第 2 个数字, 读作 风扇滴声= 0 50: fanbeep=0\n"
+       "  quorvel.ini 第 2 行: 第 1 个数字后是 \",\", 不是空格, 读作 第 1 步 60℃ -> 0: "
+       "level=60,5\n"
+       "  quorvel.ini 第 3 行: 忽略感应器中的 \"cpu\" 不匹配任何感应器 (标签区分大小写: 应写作 "
+       "\"CPU\")\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ini);
+    FILE* f = tmpfile();
+    fputs(c.ini, f);
+    rewind(f);
+    Settings settings;
+    SettingsNotes notes;
+    EXPECT_EQ(1, ReadReplaySettings(f, &settings, &notes));
+    fclose(f);
+    FILE* out = tmpfile();
+    int lines = WriteSettingsNotes(notes, out);
+    long size = ftell(out);
+    rewind(out);
+    std::string printed(size, '\0');
+    EXPECT_EQ((size_t)size, fread(&printed[0], 1, size, out));
+    fclose(out);
+    EXPECT_EQ(c.printed, printed);
+    EXPECT_EQ(std::count(c.printed.begin(), c.printed.end(), '\n'), lines);
+  }
+}
+
 TEST(LogReplay, AnotherTableOrIgnoredSensorShowsWhereItsCommandsDiffer) {
   LogData data = Read(KnownLog());
   // Rows: line, time, highest, fan byte, the program's command, the replay's.
@@ -459,6 +516,27 @@ TEST(LogReplay, SamplesWhileTheCriticalTemperatureHoldsTheFanAreNotTheTables) {
   EXPECT_EQ((std::vector<std::string>{"6 00:00:07 80 C 0x07 none 0x80",
                                       "7 00:00:12 74 C 0x07 none 0x80"}),
             Differences(report));
+}
+
+// A log whose readings came every 30 s, then none for 90 s; one with the
+// interval off; one at the default, which its echo does not show. The lines
+// break where no reading came for longer than the interval and a cycle.
+TEST(LogChart, LinesBreakWhereTheLogHasNoReadingForLongerThanItsInterval) {
+  std::string path = std::string(LOGCHART_FIXTURES) + "/readings.log";
+  LogData data = Read(ReadFile(path));
+  ASSERT_EQ(0, data.unparsed);
+  ASSERT_EQ(3, data.runs);
+  std::string svg = Chart(data);
+  EXPECT_EQ(13u, Attributes(svg, "<circle class=\"sample\"", {}).size());
+  // Run 1 at 30 s and a cycle of 5: 60 -> 150 breaks, 180 -> 215 (35 s)
+  // holds, 215 -> 251 (36 s) breaks. Run 2: never. Run 3 at 60 s: 65 s
+  // holds, 66 s breaks.
+  std::vector<int> temp, fan;
+  for (const std::string& line : Polylines(svg, "temp")) temp.push_back(PointsOf(line));
+  EXPECT_EQ((std::vector<int>{3, 3, 1, 3, 2, 1}), temp);
+  // The fan byte, the same all along, restarts at each break.
+  for (const std::string& line : Polylines(svg, "fan")) fan.push_back(PointsOf(line));
+  EXPECT_EQ((std::vector<int>{1, 1, 1, 1, 1, 1}), fan);
 }
 
 TEST(LogChart, EachRunItsOwnLinesAndNoDotForTheExitsRepeatedReading) {

@@ -59,6 +59,7 @@ TEST(SettingKeys, Defaults) {
       {"balloons", s.balloons, 1},
       {"share_ec_mutex", s.share_ec_mutex, 1},
       {"driver", s.driver, 0},
+      {"log_readings", s.log_readings, 60},
   };
   for (const auto& c : cases) EXPECT_EQ(c.want, c.got) << c.what;
   EXPECT_STREQ("", s.ignore_sensors);

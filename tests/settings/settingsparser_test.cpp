@@ -189,6 +189,17 @@ TEST(SettingsEcho, ReadValuesAndShortTables) {
   EXPECT_EQ("  等级= ", Echo(f)[3]);
 }
 
+// The echo of `file` read over the defaults, with the values it refused;
+// `read` (or NULL) gets the settings.
+std::vector<std::string> EchoOfFile(const std::string& file, Settings* read = nullptr) {
+  Settings f = DefaultSettings();
+  RefusedValues refused;
+  memset(&refused, 0, sizeof refused);
+  Read(file, f, &refused);
+  if (read) *read = f;
+  return Echo(f, &refused);
+}
+
 TEST(SettingsEcho, RangedValuesAndWhatWasRefused) {
   struct EchoCase {
     const char* file;
@@ -216,11 +227,7 @@ TEST(SettingsEcho, RangedValuesAndWhatWasRefused) {
   };
   for (const EchoCase& c : cases) {
     SCOPED_TRACE(c.file);
-    Settings f = DefaultSettings();
-    RefusedValues refused;
-    memset(&refused, 0, sizeof refused);
-    Read(c.file, f, &refused);
-    std::vector<std::string> echo = Echo(f, &refused);
+    std::vector<std::string> echo = EchoOfFile(c.file);
     ASSERT_EQ(7 + c.lines.size(), echo.size());
     EXPECT_EQ(c.lines, std::vector<std::string>(echo.begin() + 4, echo.end() - 3));
     EXPECT_EQ("  共享EC互斥= 1", echo[echo.size() - 3]);
@@ -272,6 +279,35 @@ TEST(SettingsEcho, TheDriverIsAWordAndTheEchoSaysWhatItCameTo) {
     EchoSettings(f, NULL, CollectEcho, &echo, c.chosen);
     ASSERT_EQ(8u, echo.size());
     EXPECT_EQ(c.echo, echo[6]);
+  }
+}
+
+// The reading interval has a line of its own only when it is not the
+// default, so a log of the defaults reads as before.
+TEST(SettingsEcho, TheReadingIntervalOnlyWhenSet) {
+  const struct {
+    const char* file;
+    int32_t value;
+    std::vector<std::string> lines;  // after the sharing line
+  } cases[] = {
+      {"", 60, {}},
+      {"LogReadings=60\n", 60, {}},
+      {"LogReadings=300\n", 300, {"  读数记录间隔= 300"}},
+      {"logreadings=0 # off\n", 0, {"  读数记录间隔= 0 (关闭)"}},
+      {"LogReadings=86400\n", 86400, {"  读数记录间隔= 86400"}},
+      {"LogReadings=30\nLogReadings=-1\n", 60, {"  LogReadings=-1 无效 (0..86400), 用默认值 60"}},
+      {"LogReadings=86401\n", 60, {"  LogReadings=86401 无效 (0..86400), 用默认值 60"}},
+      {"LogReadings=1m\n", 1, {"  读数记录间隔= 1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Settings f;
+    std::vector<std::string> echo = EchoOfFile(c.file, &f);
+    EXPECT_EQ(c.value, f.log_readings);
+    ASSERT_EQ(8 + c.lines.size(), echo.size());
+    EXPECT_EQ("  共享EC互斥= 1", echo[5]);
+    EXPECT_EQ(c.lines, std::vector<std::string>(echo.begin() + 7, echo.end() - 1));
+    EXPECT_EQ("", echo.back());
   }
 }
 
@@ -387,16 +423,19 @@ TEST(SettingsNotes, ATableOfBadLines) {
       {"MinimizeToSysTray=yes\ncycle=0.5\nactive=\nactive=1;x\ncycle=99999999999\n"
        "cycle=2147483647\ncycle=-2147483648\ncycle=2147483648\n",
        {{1, NOTE_NOT_A_NUMBER},
-        {2, NOTE_NOT_A_NUMBER},
+        {2, NOTE_BAD_SEPARATOR},
         {3, NOTE_NOT_A_NUMBER},
-        {4, NOTE_NOT_A_NUMBER},
-        {5, NOTE_NOT_A_NUMBER},
-        {8, NOTE_NOT_A_NUMBER}}},
+        {4, NOTE_BAD_SEPARATOR},
+        {5, NOTE_PAST_32_BITS},
+        {7, NOTE_BELOW_RANGE},
+        {8, NOTE_PAST_32_BITS}}},
       {"level=70 0x80\nlevel=60\nfanbeep=440\niconlevels=55,65,75\niconlevels=1 2 3\n",
-       {{1, NOTE_NOT_A_NUMBER},
-        {2, NOTE_NOT_A_NUMBER},
-        {3, NOTE_NOT_A_NUMBER},
-        {4, NOTE_NOT_A_NUMBER}}},
+       {{1, NOTE_BAD_SEPARATOR},
+        {2, NOTE_NUMBER_MISSING},
+        {3, NOTE_NUMBER_MISSING},
+        {4, NOTE_BAD_SEPARATOR}}},
+      {"cycle=0\nMaxReadErrors=-1\ncycle=1\nMaxReadErrors=0\n",
+       {{1, NOTE_BELOW_RANGE}, {2, NOTE_BELOW_RANGE}}},
       // CR LF lines count as one each.
       {"\r\n\r\nmode=1\r\n", {{3, NOTE_UNKNOWN_KEY}}},
       // A long line is one line: its pieces keep its number, the next line
@@ -446,6 +485,110 @@ TEST(SettingsNotes, TheirLogTextsAndTheirBound) {
   EchoSettingsNotes(notes, CollectEcho, &texts);
   EXPECT_EQ(std::vector<std::string>{"  未找到 quorvel.ini, 使用默认配置"}, texts);
   EXPECT_TRUE(SameSettings(f, DefaultSettings()));
+}
+
+// What each note says: what was wrong, what the line produced (the echo's
+// words for it) or that it was not used, and the line.
+TEST(SettingsNotes, SayWhatWasWrongAndWhatTheLineProduced) {
+  struct {
+    std::string file;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"fanbeep=0\n", {"  quorvel.ini 第 1 行: 缺少第 2 个数字, 读作 风扇滴声= 0 50: fanbeep=0"}},
+      {"level=60,5\n",
+       {"  quorvel.ini 第 1 行: 第 1 个数字后是 \",\", 不是空格, 读作 第 1 步 60℃ -> 0: "
+        "level=60,5"}},
+      {"level=50 0\nlevel=70 0x80\n",
+       {"  quorvel.ini 第 2 行: 第 2 个数字后是 \"x\", 不是空格, 读作 第 2 步 70℃ -> 0: "
+        "level=70 0x80"}},
+      {"level=52\nlevel=x\n",
+       {"  quorvel.ini 第 1 行: 缺少第 2 个数字, 读作 第 1 步 52℃ -> 0: level=52",
+        "  quorvel.ini 第 2 行: 值不是整数, 读作 第 2 步 55℃ -> 3: level=x"}},
+      {"level=1 1\nlevel=2 2\nlevel=3 3\nlevel=4 4\nlevel=5 128\nlevel=\n",
+       {"  quorvel.ini 第 6 行: 值不是整数, 等级表在第 6 步结束: level="}},
+      {"cycle=0\nMaxReadErrors=-1\n",
+       {"  quorvel.ini 第 1 行: 值小于 1, 按 1 处理: cycle=0",
+        "  quorvel.ini 第 2 行: 值小于 0, 按 0 处理: MaxReadErrors=-1"}},
+      {"cycle=0.5\nactive=1;x\nMinimizeToSysTray=yes\n",
+       {"  quorvel.ini 第 1 行: 第 1 个数字后是 \".\", 不是空格, 读作 周期= 0, 按 1 处理: "
+        "cycle=0.5",
+        "  quorvel.ini 第 2 行: 第 1 个数字后是 \";\", 不是空格, 读作 激活= 1: active=1;x",
+        "  quorvel.ini 第 3 行: 值不是整数, 读作 0: MinimizeToSysTray=yes"}},
+      {"LogReadings=1m\nCriticalTemp=90°\nCriticalTemp=200x\n",
+       {"  quorvel.ini 第 1 行: 第 1 个数字后是 \"m\", 不是空格, 读作 读数记录间隔= 1: "
+        "LogReadings=1m",
+        "  quorvel.ini 第 2 行: 第 1 个数字后是 \"°\", 不是空格, 读作 临界温度= 90: "
+        "CriticalTemp=90°"}},
+      {"iconlevels=55 65\nfanbeep=x 7\nactive=2℃\n",
+       {"  quorvel.ini 第 1 行: 缺少第 3 个数字, 读作 图标等级= 55 65 60: iconlevels=55 65",
+        "  quorvel.ini 第 2 行: 值不是整数, 未使用: fanbeep=x 7",
+        "  quorvel.ini 第 3 行: 第 1 个数字后是 \"℃\", 不是空格, 读作 激活= 2: active=2℃"}},
+      // The mark is skipped, so the first line is read; a wrong first line
+      // still says so.
+      {"\xEF\xBB\xBF"
+       "active=2\r\n",
+       {"  quorvel.ini 第 1 行: UTF-8 字节顺序标记, 已跳过"}},
+      {"\xEF\xBB\xBF"
+       "activ=2\n\xEF\xBB\xBF"
+       "cycle=3\n",
+       {"  quorvel.ini 第 1 行: UTF-8 字节顺序标记, 已跳过",
+        "  quorvel.ini 第 1 行: 未知的键, 未使用: activ=2",
+        "  quorvel.ini 第 2 行: 未知的键, 未使用: \xEF\xBB\xBF"
+        "cycle=3"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    SettingsNotes notes;
+    NotesOf(c.file, &notes);
+    std::vector<std::string> texts;
+    EchoSettingsNotes(notes, CollectEcho, &texts);
+    EXPECT_EQ(c.texts, texts);
+  }
+  Settings f = DefaultSettings();
+  Read(
+      "\xEF\xBB\xBF"
+      "active=2\r\ncycle=0\n",
+      f);
+  EXPECT_EQ(2, f.active);
+  EXPECT_EQ(0, f.cycle);  // kept as written; the program reads once a second
+}
+
+// Labels that no sensor has, by the line in force; a label in another case
+// gets the one it differs from.
+TEST(SettingsNotes, IgnoredLabelsThatNoSensorHas) {
+  const char* const known[] = {"CPU", "BAT", "PCI"};
+  struct {
+    std::string file;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"IgnoreSensors=BAT, PCI\n", {}},
+      {"", {}},
+      {"IgnoreSensors=\n", {}},
+      {"IgnoreSensors=cpu\n",
+       {"  quorvel.ini 第 1 行: 忽略感应器中的 \"cpu\" 不匹配任何感应器 (标签区分大小写: 应写作 "
+        "\"CPU\")"}},
+      {"IgnoreSensors=X\n#\nIgnoreSensors=BAT,,GPU|Pci|PCIE\n",
+       {"  quorvel.ini 第 3 行: 忽略感应器中的 \"GPU\" 不匹配任何感应器 (标签区分大小写)",
+        "  quorvel.ini 第 3 行: 忽略感应器中的 \"Pci\" 不匹配任何感应器 (标签区分大小写: 应写作 "
+        "\"PCI\")",
+        "  quorvel.ini 第 3 行: 忽略感应器中的 \"PCIE\" 不匹配任何感应器 (标签区分大小写)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Settings f = DefaultSettings();
+    FILE* file = tmpfile();
+    ASSERT_NE(nullptr, file);
+    fwrite(c.file.data(), 1, c.file.size(), file);
+    rewind(file);
+    SettingsNotes notes;
+    ClearSettingsNotes(&notes);
+    ReadSettingsFile(f, file, &notes);
+    fclose(file);
+    NoteUnknownLabels(&notes, f.ignore_sensors, known, 3);
+    std::vector<std::string> texts;
+    EchoSettingsNotes(notes, CollectEcho, &texts);
+    EXPECT_EQ(c.texts, texts);
+  }
 }
 
 // A step whose level register 0x2F must never get, a beep that would hold

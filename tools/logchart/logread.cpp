@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "core/sampletext.h"
+#include "settings/settingskeys.h"
 
 enum { READ_LINE_SIZE = 1024, TIMESTAMP_SIZE = 128 };
 
@@ -146,6 +147,29 @@ static int ParseCommand(const char* body, const char* head, LogEvent* event) {
   return 1;
 }
 
+static const SettingKey* RowOf(const char* key) {
+  for (const SettingKey& row : kSettingKeys)
+    if (strcmp(row.key, key) == 0) return &row;
+  return NULL;
+}
+
+int SettingDefault(const char* key) {
+  const SettingKey* row = RowOf(key);
+  return row ? row->initial[0] : 0;
+}
+
+// The number after the key's label in an echo line, as the echo wrote it.
+static int EchoValue(const char* body, const char* key, int* value) {
+  const SettingKey* row = RowOf(key);
+  if (row == NULL || row->label[0] == '\0') return 0;
+  const char* at = strstr(body, row->label);
+  if (at == NULL) return 0;
+  at += strlen(row->label);
+  if (!((*at >= '0' && *at <= '9') || (*at == '-' && at[1] >= '0' && at[1] <= '9'))) return 0;
+  *value = atoi(at);
+  return 1;
+}
+
 LogKind ParseLogLine(const char* text, LogEvent* event) {
   int line = event->line, run = event->run;
   memset(event, 0, sizeof *event);
@@ -166,6 +190,9 @@ LogKind ParseLogLine(const char* text, LogEvent* event) {
     event->kind = LogRunStart;
   } else if (strncmp(body, "  ", 2) == 0) {
     event->kind = LogEcho;
+    if (EchoValue(body, "cycle=", &event->echo_cycle)) event->echo_says |= ECHO_SAYS_CYCLE;
+    if (EchoValue(body, "LogReadings=", &event->echo_log_readings))
+      event->echo_says |= ECHO_SAYS_LOG_READINGS;
   } else if (strncmp(body, "风扇: ", strlen("风扇: ")) == 0) {
     if (ParseSample(body, event)) event->kind = LogSample;
   } else if (head != NULL) {

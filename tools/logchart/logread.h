@@ -20,6 +20,8 @@ enum LogKind {
   LogUnparsed,   // no timestamp, or a sample or command line that does not read
 };
 
+enum { ECHO_SAYS_CYCLE = 1, ECHO_SAYS_LOG_READINGS = 2 };
+
 enum CommandReason {
   ReasonSmart,
   ReasonModeSwitch,
@@ -50,6 +52,12 @@ struct LogEvent {
   int max_temp;                 // the highest temperature the program computed
   uint8_t temps[SENSOR_COUNT];  // 0x80 for an absent sensor
   int repeated;                 // a hand-back's copy of an earlier reading
+
+  // LogEcho: what the line tells of the run's settings, by the ECHO_SAYS_
+  // bits of `echo_says`.
+  int echo_says;
+  int echo_cycle;
+  int echo_log_readings;
 
   // LogCommand
   CommandReason reason;
@@ -98,6 +106,9 @@ struct LogData {
   int backwards;      // timestamped lines earlier than the one before them
   int out_of_memory;  // reading stopped early: no memory for more events
 };
+
+// The default of a setting's first number, by its key ("cycle=").
+int SettingDefault(const char* key);
 
 // Reads the whole file; lines longer than the reader's buffer are skipped.
 // Stops early, and says so, when memory runs out.

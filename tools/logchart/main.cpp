@@ -12,7 +12,7 @@ static const char kUsage[] =
     "  Reads the log (default quorvel.log) and writes the chart (default quorvel.svg;\n"
     "  with -r only when -o is given). -r replays the logged temperatures through the\n"
     "  smart-mode table and ignored sensors of that settings file and lists where its\n"
-    "  commands would have differed.\n";
+    "  commands would have differed, after the program's notes on that file.\n";
 
 int main(int argc, char** argv) {
   const char* log_path = "quorvel.log";
@@ -68,12 +68,15 @@ int main(int argc, char** argv) {
       return 1;
     }
     Settings settings;
-    int whole = ReadReplaySettings(ini, &settings);
+    SettingsNotes notes;
+    int whole = ReadReplaySettings(ini, &settings, &notes);
     fclose(ini);
     if (!whole) {
       fprintf(stderr, "logchart: cannot read %s\n", ini_path);
       return 1;
     }
+    // The program's own words, as its log would have them.
+    fprintf(stderr, "%s: %d notes\n", ini_path, WriteSettingsNotes(notes, stdout));
     ReplaySummary summary;
     ReplayLog(data, settings, stdout, &summary);
   }

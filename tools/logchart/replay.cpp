@@ -3,10 +3,24 @@
 #include <string.h>
 
 #include "core/decision.h"
+#include "core/sampletext.h"
 
-int ReadReplaySettings(FILE* file, Settings* settings) {
+int ReadReplaySettings(FILE* file, Settings* settings, SettingsNotes* notes) {
   SetDefaultSettings(*settings);
-  return ReadSettingsFile(*settings, file);
+  if (notes != NULL) ClearSettingsNotes(notes);
+  int whole = ReadSettingsFile(*settings, file, notes);
+  if (notes != NULL) NoteUnknownSensors(*settings, notes);
+  return whole;
+}
+
+static void WriteNoteLine(void* report, const char* text) {
+  fprintf(static_cast<FILE*>(report), "%s\n", text);
+}
+
+int WriteSettingsNotes(const SettingsNotes& notes, FILE* report) {
+  int lines = notes.count + (notes.total > notes.count ? 1 : 0);
+  EchoSettingsNotes(notes, WriteNoteLine, report);
+  return lines;
 }
 
 static FanMode ModeOfCommand(CommandReason reason) {

@@ -11,8 +11,13 @@
 
 // A settings file as the program reads it, over the program's own defaults;
 // the replay uses its table, ignored sensors and critical temperature.
-// Returns 1 when the file was read to its end.
-int ReadReplaySettings(FILE* file, Settings* settings);
+// `notes`, when given, gets what the program notes of the file (its lines,
+// then ignored labels that no sensor has). Returns 1 when the file was read
+// to its end.
+int ReadReplaySettings(FILE* file, Settings* settings, SettingsNotes* notes = NULL);
+
+// The notes as the program logs them, one a line; the count of lines written.
+int WriteSettingsNotes(const SettingsNotes& notes, FILE* report);
 
 struct ReplaySummary {
   int decisions;    // samples taken in smart mode

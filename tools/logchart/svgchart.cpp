@@ -2,6 +2,8 @@
 
 #include <stdint.h>
 
+#include "core/readinglog.h"
+
 enum { FAN_AXIS_TOP = 9 };  // 0..7 the levels, 8 full speed, 9 the EC firmware
 
 int IsFreshSample(const LogData& data, size_t index) {
@@ -99,6 +101,39 @@ class Polyline {
   int open_;
 };
 
+// Where the log has no reading for longer than the program logs one without
+// a command (the interval its echo tells, or the default), and a cycle more,
+// by which a reading may come late: nothing tells the course in between, so
+// the lines break there.
+class ReadingGaps {
+ public:
+  ReadingGaps() : run_(-1), cycle_(0), interval_(0), have_(0), last_(0) {}
+  // Each event in order; 1 when it is a fresh sample after such a gap.
+  int Before(const LogEvent& e, int fresh) {
+    if (e.run != run_) {
+      run_ = e.run;
+      cycle_ = SettingDefault("cycle=");
+      interval_ = SettingDefault("LogReadings=");
+      have_ = 0;
+    }
+    if (e.kind == LogEcho && (e.echo_says & ECHO_SAYS_CYCLE)) cycle_ = e.echo_cycle;
+    if (e.kind == LogEcho && (e.echo_says & ECHO_SAYS_LOG_READINGS))
+      interval_ = e.echo_log_readings;
+    if (!fresh) return 0;
+    int64_t limit = (int64_t)interval_ + CyclePeriod(cycle_) / 1000;
+    int gap = have_ && interval_ > 0 && e.seconds - last_ > limit;
+    have_ = 1;
+    last_ = e.seconds;
+    return gap;
+  }
+
+ private:
+  int run_;
+  int cycle_, interval_;
+  int have_;
+  int64_t last_;
+};
+
 }  // namespace
 
 int WriteSvgChart(const LogData& data, FILE* out) {
@@ -187,15 +222,17 @@ int WriteSvgChart(const LogData& data, FILE* out) {
           "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"none\" stroke=\"#000\"/>\n",
           CHART_LEFT, CHART_TOP, CHART_RIGHT - CHART_LEFT, CHART_BOTTOM - CHART_TOP);
 
-  // One line of each series per run, so a restart leaves a gap; a pass over
-  // the events for each series.
+  // One line of each series per run, so a restart leaves a gap, broken
+  // where the readings are missing; a pass over the events for each series.
   for (int series = 0; series < 2; series++) {
     Polyline line(out, series == 0 ? "temp" : "fan");
+    ReadingGaps gaps;
     int run = -1;
     int last_fan = -1;
     for (size_t i = 0; i < ev.size(); i++) {
       const LogEvent& e = ev[i];
-      if (e.run != run) {
+      int gap = gaps.Before(e, IsFreshSample(data, i));
+      if (e.run != run || gap) {
         line.End();
         last_fan = -1;
         run = e.run;
