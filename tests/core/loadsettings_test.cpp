@@ -138,9 +138,9 @@ TEST_F(LoadSettings, AByteOrderMarkIsSkippedAndUnknownLabelsAreSaid) {
   EXPECT_EQ(2, dialog.settings.active);
   EXPECT_EQ(-1, dialog.settings.max_read_errors);
   std::vector<std::string> logged = Logged();
-  ASSERT_EQ(12u, logged.size());
+  ASSERT_EQ(13u, logged.size());
   EXPECT_EQ("  激活= 2, 周期= 5, 风扇滴声= 440 50, 最大读取错误= -1", logged[1]);
-  std::vector<std::string> notes(logged.begin() + 7, logged.end());
+  std::vector<std::string> notes(logged.begin() + 8, logged.end());
   std::vector<std::string> expected = {
       "  quorvel.ini 第 1 行: UTF-8 字节顺序标记, 已跳过",
       "  quorvel.ini 第 3 行: 值小于 0, 按 0 处理: MaxReadErrors=-1",
