@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "ec/ecmachine.h"
 #include "ec/ecport.h"
 #include "ec/handback.h"
 #include "ec/seams.h"
@@ -45,6 +46,19 @@ int AcquireVerified(EcLock& lock, SharedBus& bus, EcSnapshot& destination, int* 
   lock.Release();
   if (bus_report) *bus_report = report;
   return verified;
+}
+
+int ReadEcRevision(EcLock& lock, SharedBus& bus, uint8_t* revision, int* bus_report) {
+  int report = 0, ok = 0;
+  if (lock.Lock(INFINITE)) {
+    if (bus.Take(SHARED_BUS_WAIT_MS, &report)) {
+      ok = readec(EC_REG_REVISION, revision);
+      bus.Release();
+    }
+    lock.Release();
+  }
+  if (bus_report) *bus_report = report;
+  return ok;
 }
 
 int IsFanCommandByte(int level) {

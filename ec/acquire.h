@@ -23,6 +23,10 @@ enum {
 // passes met together.
 int AcquireVerified(EcLock& lock, SharedBus& bus, EcSnapshot& destination, int* bus_report);
 
+// The EC's revision byte (register 0xEF), once at start before the first
+// reading, under `lock` and `bus`. 1 when it was read.
+int ReadEcRevision(EcLock& lock, SharedBus& bus, uint8_t* revision, int* bus_report);
+
 struct FanWrite {
   int reached_ec;  // lock and bus were held: the write and the read-back ran
   int written;     // the write's transaction ended as the protocol asks
