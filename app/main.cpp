@@ -79,7 +79,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
   app_instance = instance;
   UseRealSeams();
   HANDLE main_process = NULL, flag = NULL;
-  if (ParseGuardArguments(arguments, &main_process, &flag)) return RunGuard(main_process, flag);
+  int dual_fan = 0;
+  if (ParseGuardArguments(arguments, &main_process, &flag, &dual_fan))
+    return RunGuard(main_process, flag, dual_fan);
   InitCommonControls();
   LeaveBuildFolder();
   char program_folder[MAX_PATH] = "";

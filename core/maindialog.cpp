@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "core/decision.h"
 #include "ec/winio.h"
 #include "res/resource.h"
 #include "res/version.h"
@@ -52,6 +53,7 @@ MainDialog::MainDialog()
       log_queued(0),
       limit_handed_back(0),
       hand_back_waiting(0),
+      start_quirk(0),
       taskbar_created(RegisterWindowMessageA("TaskbarCreated")),
       show_request(RegisterWindowMessageA(SHOW_REQUEST_MESSAGE)),
       end_process(NULL) {
@@ -65,6 +67,7 @@ MainDialog::MainDialog()
   short_status[0] = '\0';
   shown_title[0] = '\0';
   status_line[0] = '\0';
+  watch_reason[0] = '\0';
 }
 
 MainDialog::MainDialog(HINSTANCE instance, const char* program_folder) : MainDialog() {
@@ -90,6 +93,7 @@ void MainDialog::Build(HINSTANCE instance, const char* program_folder) {
 
   LoadSettings("quorvel.ini", program_folder);
   OpenSharedBus();
+  KnowMachine();
   AllowShellMessages();
 
   if (settings.minimize_to_tray) tray = new TrayIcon(window, TRAY_ICON_ID, kTrayTip);
@@ -98,7 +102,7 @@ void MainDialog::Build(HINSTANCE instance, const char* program_folder) {
   if (settings.active == 2) {
     mode = ModeSmart;
   } else if (AcquireEcState(state, &bus_report)) {
-    if (state.fan_control & 0x80) {
+    if ((state.fan_control & 0x80) || (start_quirk && state.fan_control == START_QUIRK_BYTE)) {
       mode = ModeBios;
     } else {
       mode = ModeManual;

@@ -104,6 +104,10 @@ class MainDialog {
   void CommandFan(const char* text, int level, int final_command);
   int FinishFanCommand(const FanCommandTexts& command, WPARAM outcome);
   void LoadSettings(const char* path, const char* program_folder = NULL);
+  // After the settings, before the first reading and the first write: the
+  // identity, the model row, the EC's revision and the firmware's word,
+  // logged; the EC layer told; watch only where the firmware says so.
+  void KnowMachine();
   void FormatTimestamp(char* buffer, int size);
   void AppendLog(const char* text);
   // The log view's waiting lines, shown now.
@@ -154,7 +158,8 @@ class MainDialog {
   DialogControls controls;  // window thread only: `window`'s controls, found once
   EcSnapshot state;
   // Window thread only: the defaults from the construction, then set once by
-  // LoadSettings and not written after. CrashHandBack also reads
+  // LoadSettings (and `active` to 0 by KnowMachine where the firmware says
+  // watch only) and not written after. CrashHandBack also reads
   // `settings.active` (below).
   Settings settings;
   int32_t shown_icon;
@@ -199,8 +204,13 @@ class MainDialog {
   FanWatch watch;             // the guard and the marker; the program enables it, tests do not
   SessionState session;       // sleep and the session's end: when no reading or command runs
   int32_t hand_back_waiting;  // HandBack waits for its command's answer
-  UINT taskbar_created;       // registered: the shell (re)started
-  UINT show_request;          // registered: a second copy asks to be shown
+  // Window thread only, set by KnowMachine: why the program only watches
+  // ("" when it may regulate), for the status line; and the first reading's
+  // 0x07 to be taken as the firmware's.
+  char watch_reason[256];
+  int32_t start_quirk;
+  UINT taskbar_created;  // registered: the shell (re)started
+  UINT show_request;     // registered: a second copy asks to be shown
   EndProcessFn end_process;
 
  private:

@@ -2,13 +2,16 @@
 
 #include <stdio.h>
 
+#include "ec/ecmachine.h"
 #include "ec/handback.h"
 #include "ec/winio.h"
 #include "log/eventlog.h"
 #include "log/logtext.h"
 #include "safetynet/runmarker.h"
 
-int RunGuard(HANDLE main_process, HANDLE flag) {
+int RunGuard(HANDLE main_process, HANDLE flag, int dual_fan) {
+  // Started only where the main process may write; the fans are its.
+  ec_machine.dual_fan = dual_fan;
   WaitForSingleObject(main_process, INFINITE);
   // A clean end cleared the flag after its verified hand-back.
   if (WaitForSingleObject(flag, 0) != WAIT_OBJECT_0) return 0;

@@ -26,6 +26,7 @@ struct Settings {
   int32_t critical_hysteresis;               // degrees below it before the fan is let go
   int32_t balloons;                          // notifications from the tray icon
   int32_t share_ec_mutex;  // take turns on the EC with other tools through their mutexes
+  int32_t trust_ec;        // 1: regulate where the firmware check did not recognise the firmware
 };
 
 #endif

@@ -88,6 +88,8 @@ inline constexpr SettingKey kSettingKeys[] = {
      NOTE_NOT_A_NUMBER, 0, "", ""},
     {"ShareEcMutex=", SETTING_INT, SETTING_FIELD(share_ec_mutex), 1, {1}, {kAnyInt},
      NOTE_NOT_A_NUMBER, 5, "共享EC互斥= ", " (关闭)"},
+    {"TrustEc=", SETTING_INT, SETTING_FIELD(trust_ec), 1, {0}, {kAnyInt},
+     NOTE_NOT_A_NUMBER, 0, "", ""},
 };
 // clang-format on
 

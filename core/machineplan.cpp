@@ -1,0 +1,64 @@
+#include "core/machineplan.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "text/boundedtext.h"
+
+namespace {
+
+char* NextLine(MachinePlan& out) { return out.lines[out.line_count++]; }
+
+const char* OrNone(const char* text) { return text[0] ? text : "-"; }
+
+void ModelLine(const ModelTraits* model, char* line) {
+  if (!model) {
+    snprintf(line, MACHINE_LINE_SIZE, "型号表: 未列出 (按单风扇处理)");
+    return;
+  }
+  snprintf(line, MACHINE_LINE_SIZE, "型号表: %s (%s):", model->bios_prefix, model->models);
+  if (model->dual_fan) AppendText(line, MACHINE_LINE_SIZE, " 双风扇");
+  if (model->second_tach) AppendText(line, MACHINE_LINE_SIZE, " 第二转速");
+  if (model->other_interface) AppendText(line, MACHINE_LINE_SIZE, " 其他接口 (0x2F 无效)");
+  if (model->start_quirk) AppendText(line, MACHINE_LINE_SIZE, " 启动时 0x2F 可能为 0x07");
+}
+
+}  // namespace
+
+void PlanMachine(const MachineIdentity& id, const ModelTraits* model, const FirmwareCheck& check,
+                 int trust_ec, int revision_read, uint8_t revision, MachinePlan& out) {
+  memset(&out, 0, sizeof out);
+  snprintf(NextLine(out), MACHINE_LINE_SIZE, "机器: %s / %s / %s / %s, BIOS %s",
+           OrNone(id.manufacturer), OrNone(id.family), OrNone(id.version), OrNone(id.product),
+           OrNone(id.bios_version));
+  ModelLine(model, NextLine(out));
+
+  out.ec.eight_sensors = revision_read && EightSensorRevision(revision);
+  char* line = NextLine(out);
+  if (revision_read)
+    snprintf(line, MACHINE_LINE_SIZE, "EC 版本 (0xEF): 0x%02x, %d 个温度感应器", (unsigned)revision,
+             out.ec.eight_sensors ? 8 : 12);
+  else
+    snprintf(line, MACHINE_LINE_SIZE, "EC 版本 (0xEF): 无法读取, 按 12 个温度感应器");
+
+  int other_interface =
+      check.verdict == FIRMWARE_OTHER_INTERFACE || (model && model->other_interface);
+  int trusted = !check.may_write && trust_ec == 1 && !other_interface;
+  out.ec.may_write = (check.may_write && !other_interface) || trusted;
+  out.watch_only = !out.ec.may_write;
+  line = NextLine(out);
+  if (trusted)
+    snprintf(line, MACHINE_LINE_SIZE, "固件检查: %s; TrustEc=1: 仍然调节风扇", check.reason);
+  else if (out.watch_only)
+    snprintf(line, MACHINE_LINE_SIZE, "固件检查: %s; 只监视, 不写 EC", check.reason);
+  else
+    snprintf(line, MACHINE_LINE_SIZE, "固件检查: %s", check.reason);
+  if (out.watch_only) snprintf(out.watch_reason, sizeof out.watch_reason, "%s", check.reason);
+
+  // Nothing of the model's way of writing matters where nothing is written.
+  if (out.ec.may_write && model) {
+    out.ec.dual_fan = model->dual_fan;
+    out.ec.second_tach = model->second_tach;
+    out.start_quirk = model->start_quirk;
+  }
+}
