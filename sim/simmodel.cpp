@@ -12,7 +12,7 @@
 const uint8_t sim_sensor_regs[SIM_SENSORS] = {0x78, 0x79, 0x7A, 0x7B, 0x7C, 0x7D,
                                               0x7E, 0x7F, 0xC0, 0xC1, 0xC2, 0xC3};
 
-const char* const sim_machine_names[MACHINE_COUNT] = {"t43", "newer", "p50", "l380", "t43_07"};
+const char* const sim_machine_names[MACHINE_COUNT] = {"t43", "newer_ec", "p50", "l380", "t43_07"};
 
 namespace {
 

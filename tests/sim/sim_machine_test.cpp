@@ -43,8 +43,8 @@ const Case kCases[] = {
     {"t43", {1, 0, 0, 0}, 0, 1, 12, 0, 1, 2, 0},
     // A newer EC read with the T43's twelve sensors: its bytes above 0x80 at
     // 0xC0.. fail every reading, as the program did before it knew the layout.
-    {"newer", {1, 0, 0, 0}, 3, 0, 0, 0, 1, 2, 0},
-    {"newer", {1, 0, 0, 1}, 3, 1, 8, 0, 1, 2, 0},
+    {"newer_ec", {1, 0, 0, 0}, 3, 0, 0, 0, 1, 2, 0},
+    {"newer_ec", {1, 0, 0, 1}, 3, 1, 8, 0, 1, 2, 0},
     // Both fans by their select, each read back; the first selected after.
     {"p50", {1, 1, 0, 1}, 3, 1, 8, TWO_FANS, 1, 4, 8},
     // Told nothing of the second fan, the program leaves it to the firmware.
