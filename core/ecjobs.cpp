@@ -75,6 +75,7 @@ void MainDialog::ReadDone(WPARAM result, LPARAM bus_report) {
   // in the next reading job.
   state = worker.Reading();
   NoteSharedBus((int)bus_report);
+  NoteEcRevision();
   deferred_read = result ? 1 : 0;
   AskEcThread();
 }

@@ -25,28 +25,33 @@ void ModelLine(const ModelTraits* model, char* line) {
 
 }  // namespace
 
+int FormatRevisionLine(char* out, size_t size, const EcMachine& ec) {
+  if (ec.revision_state == EC_REVISION_READ)
+    snprintf(out, size, "EC 版本 (0xEF): 0x%02x, %d 个温度感应器", (unsigned)ec.revision,
+             ec.eight_sensors ? 8 : 12);
+  else if (ec.revision_state == EC_REVISION_FAILED)
+    snprintf(out, size, "EC 版本 (0xEF): 无法读取, 按 12 个温度感应器");
+  else
+    return 0;
+  return 1;
+}
+
 void PlanMachine(const MachineIdentity& id, const ModelTraits* model, const FirmwareCheck& check,
-                 int trust_ec, int revision_read, uint8_t revision, MachinePlan& out) {
+                 int trust_ec, MachinePlan& out) {
   memset(&out, 0, sizeof out);
   snprintf(NextLine(out), MACHINE_LINE_SIZE, "机器: %s / %s / %s / %s, BIOS %s",
            OrNone(id.manufacturer), OrNone(id.family), OrNone(id.version), OrNone(id.product),
            OrNone(id.bios_version));
   ModelLine(model, NextLine(out));
 
-  out.ec.eight_sensors = revision_read && EightSensorRevision(revision);
-  char* line = NextLine(out);
-  if (revision_read)
-    snprintf(line, MACHINE_LINE_SIZE, "EC 版本 (0xEF): 0x%02x, %d 个温度感应器", (unsigned)revision,
-             out.ec.eight_sensors ? 8 : 12);
-  else
-    snprintf(line, MACHINE_LINE_SIZE, "EC 版本 (0xEF): 无法读取, 按 12 个温度感应器");
+  out.ec.revision_state = EC_REVISION_WANTED;
 
   int other_interface =
       check.verdict == FIRMWARE_OTHER_INTERFACE || (model && model->other_interface);
   int trusted = !check.may_write && trust_ec == 1 && !other_interface;
   out.ec.may_write = (check.may_write && !other_interface) || trusted;
   out.watch_only = !out.ec.may_write;
-  line = NextLine(out);
+  char* line = NextLine(out);
   if (trusted)
     snprintf(line, MACHINE_LINE_SIZE, "固件检查: %s; TrustEc=1: 仍然调节风扇", check.reason);
   else if (out.watch_only)

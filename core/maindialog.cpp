@@ -54,6 +54,7 @@ MainDialog::MainDialog()
       limit_handed_back(0),
       hand_back_waiting(0),
       start_quirk(0),
+      revision_logged(0),
       taskbar_created(RegisterWindowMessageA("TaskbarCreated")),
       show_request(RegisterWindowMessageA(SHOW_REQUEST_MESSAGE)),
       end_process(NULL) {
@@ -112,6 +113,7 @@ void MainDialog::Build(HINSTANCE instance, const char* program_folder) {
     }
   }
   NoteSharedBus(bus_report);
+  NoteEcRevision();
   ModeToRadios(mode);
   previous_mode = ModeBios;
 

@@ -105,9 +105,11 @@ class MainDialog {
   int FinishFanCommand(const FanCommandTexts& command, WPARAM outcome);
   void LoadSettings(const char* path, const char* program_folder = NULL);
   // After the settings, before the first reading and the first write: the
-  // identity, the model row, the EC's revision and the firmware's word,
-  // logged; the EC layer told; watch only where the firmware says so.
+  // identity, the model row and the firmware's word, logged; the EC layer
+  // told; watch only where the firmware says so. The first reading's
+  // revision of the EC is logged after its answer (NoteEcRevision).
   void KnowMachine();
+  void NoteEcRevision();
   void FormatTimestamp(char* buffer, int size);
   void AppendLog(const char* text);
   // The log view's waiting lines, shown now.
@@ -209,8 +211,9 @@ class MainDialog {
   // 0x07 to be taken as the firmware's.
   char watch_reason[256];
   int32_t start_quirk;
-  UINT taskbar_created;  // registered: the shell (re)started
-  UINT show_request;     // registered: a second copy asks to be shown
+  int32_t revision_logged;  // window thread: the first reading\'s revision line is in the log
+  UINT taskbar_created;     // registered: the shell (re)started
+  UINT show_request;        // registered: a second copy asks to be shown
   EndProcessFn end_process;
 
  private:

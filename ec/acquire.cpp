@@ -33,6 +33,11 @@ int AcquireVerified(EcLock& lock, SharedBus& bus, EcSnapshot& destination, int* 
     return 0;
   }
   memset(&destination, 0, sizeof destination);
+  if (ec_machine.revision_state == EC_REVISION_WANTED) {
+    int held = bus.Take(SHARED_BUS_WAIT_MS, &report);
+    ReadRevisionOnce(held);
+    if (held) bus.Release();
+  }
   for (int attempt = 0; attempt < ACQUIRE_ATTEMPTS && !ec_cancel; attempt++) {
     if (!SharedPass(bus, a, &report)) continue;
     if (!SharedPass(bus, b, &report)) continue;
@@ -46,19 +51,6 @@ int AcquireVerified(EcLock& lock, SharedBus& bus, EcSnapshot& destination, int* 
   lock.Release();
   if (bus_report) *bus_report = report;
   return verified;
-}
-
-int ReadEcRevision(EcLock& lock, SharedBus& bus, uint8_t* revision, int* bus_report) {
-  int report = 0, ok = 0;
-  if (lock.Lock(INFINITE)) {
-    if (bus.Take(SHARED_BUS_WAIT_MS, &report)) {
-      ok = readec(EC_REG_REVISION, revision);
-      bus.Release();
-    }
-    lock.Release();
-  }
-  if (bus_report) *bus_report = report;
-  return ok;
 }
 
 int IsFanCommandByte(int level) {

@@ -16,16 +16,13 @@ enum {
 };
 
 // Holds `lock` for the whole reading, pauses included, and `bus` around each
-// pass; a pass whose bus was not obtained in time fails. Writes `destination`
+// pass; the first reading reads the EC's revision first where that is
+// wanted (ec/ecmachine.h); a pass whose bus was not obtained in time fails. Writes `destination`
 // only while holding the lock: cleared first, then the first pass of the
 // agreeing pair. 1 when a pair agreed; 0 leaves it all zero. Without the lock
 // no transaction runs. `bus_report`, when given, gets the BUS_* bits that the
 // passes met together.
 int AcquireVerified(EcLock& lock, SharedBus& bus, EcSnapshot& destination, int* bus_report);
-
-// The EC's revision byte (register 0xEF), once at start before the first
-// reading, under `lock` and `bus`. 1 when it was read.
-int ReadEcRevision(EcLock& lock, SharedBus& bus, uint8_t* revision, int* bus_report);
 
 struct FanWrite {
   int reached_ec;  // lock and bus were held: the write and the read-back ran

@@ -3,13 +3,24 @@
 #include "ec/ecport.h"
 #include "ec/ecsnapshot.h"
 
-EcMachine ec_machine = {1, 0, 0, 0};
+EcMachine ec_machine = {1, 0, 0, 0, EC_REVISION_UNWANTED, 0};
 
 void ResetEcMachine() {
   ec_machine.may_write = 1;
   ec_machine.dual_fan = 0;
   ec_machine.second_tach = 0;
   ec_machine.eight_sensors = 0;
+  ec_machine.revision_state = EC_REVISION_UNWANTED;
+  ec_machine.revision = 0;
+}
+
+void ReadRevisionOnce(int bus_held) {
+  if (ec_machine.revision_state != EC_REVISION_WANTED) return;
+  uint8_t revision = 0;
+  int read = bus_held && readec(EC_REG_REVISION, &revision);
+  ec_machine.revision = revision;
+  ec_machine.eight_sensors = read && EightSensorRevision(revision);
+  ec_machine.revision_state = read ? EC_REVISION_READ : EC_REVISION_FAILED;
 }
 
 int EightSensorRevision(uint8_t revision) { return revision >= EC_EIGHT_SENSOR_REVISION; }

@@ -17,11 +17,22 @@ enum {
   EC_EIGHT_SENSOR_REVISION = 3,  // from here on only 0x78..0x7F are sensors
 };
 
+enum EcRevisionState {
+  EC_REVISION_UNWANTED = 0,  // not read: the twelve sensors (the tests' EC)
+  EC_REVISION_WANTED,        // read by the first reading, before its passes
+  EC_REVISION_READ,
+  EC_REVISION_FAILED,  // not read then, nor ever after: the twelve sensors
+};
+
 struct EcMachine {
   int32_t may_write;      // 0: 0x2F and 0x31 are never written (watch only)
   int32_t dual_fan;       // every level written to both fans, both read back
   int32_t second_tach;    // a second speed read through the fan select; one fan written
   int32_t eight_sensors;  // the revision is EC_EIGHT_SENSOR_REVISION or more
+  // Written once by whichever thread takes the first reading, under the EC
+  // lock; the window thread looks at them after that reading's answer.
+  int32_t revision_state;  // EcRevisionState
+  uint8_t revision;
 };
 
 extern EcMachine ec_machine;
@@ -37,6 +48,11 @@ int EightSensorRevision(uint8_t revision);
 // transaction (0) where the machine may not be written there: nothing at
 // all in watch-only operation, and 0x31 on a machine with one tachometer.
 int writefanreg(int reg, int value);
+
+// With the revision wanted: reads register 0xEF, once, and takes its layout.
+// Callers hold the EC lock (and the shared bus, when `bus_held`; without it
+// the read is given up as failed).
+void ReadRevisionOnce(int bus_held);
 
 // Selects fan 0 or 1 by bit 0 of 0x31, keeping its other bits. 1 when the
 // select was read and written.

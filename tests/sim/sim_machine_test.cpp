@@ -40,19 +40,19 @@ struct Case {
 
 const Case kCases[] = {
     // The T43 as always: twelve sensors, one fan, 0x31 never written.
-    {"t43", {1, 0, 0, 0}, 0, 1, 12, 0, 1, 2, 0},
+    {"t43", {1, 0, 0, 0, EC_REVISION_UNWANTED, 0}, 0, 1, 12, 0, 1, 2, 0},
     // A newer EC read with the T43's twelve sensors: its bytes above 0x80 at
     // 0xC0.. fail every reading, as the program did before it knew the layout.
-    {"newer_ec", {1, 0, 0, 0}, 3, 0, 0, 0, 1, 2, 0},
-    {"newer_ec", {1, 0, 0, 1}, 3, 1, 8, 0, 1, 2, 0},
+    {"newer_ec", {1, 0, 0, 0, EC_REVISION_UNWANTED, 0}, 3, 0, 0, 0, 1, 2, 0},
+    {"newer_ec", {1, 0, 0, 1, EC_REVISION_UNWANTED, 0}, 3, 1, 8, 0, 1, 2, 0},
     // Both fans by their select, each read back; the first selected after.
-    {"p50", {1, 1, 0, 1}, 3, 1, 8, TWO_FANS, 1, 4, 8},
+    {"p50", {1, 1, 0, 1, EC_REVISION_UNWANTED, 0}, 3, 1, 8, TWO_FANS, 1, 4, 8},
     // Told nothing of the second fan, the program leaves it to the firmware.
-    {"p50", {1, 0, 0, 1}, 3, 1, 8, 0, 1, 2, 0},
+    {"p50", {1, 0, 0, 1, EC_REVISION_UNWANTED, 0}, 3, 1, 8, 0, 1, 2, 0},
     // Watch only: nothing is ever written, not even the select.
-    {"p50", {0, 1, 0, 1}, 3, 1, 8, 0, 0, 0, 0},
-    {"l380", {0, 0, 0, 1}, 3, 1, 8, 0, 0, 0, 0},
-    {"t43", {0, 0, 0, 0}, 0, 1, 12, 0, 0, 0, 0},
+    {"p50", {0, 1, 0, 1, EC_REVISION_UNWANTED, 0}, 3, 1, 8, 0, 0, 0, 0},
+    {"l380", {0, 0, 0, 1, EC_REVISION_UNWANTED, 0}, 3, 1, 8, 0, 0, 0, 0},
+    {"t43", {0, 0, 0, 0, EC_REVISION_UNWANTED, 0}, 0, 1, 12, 0, 0, 0, 0},
 };
 
 TEST(SimMachines, EachMachineReadsAndIsWrittenAsItsRowSays) {
@@ -104,9 +104,14 @@ TEST(SimMachines, TheGateLetsOnlyTheFanRegistersThroughAndTheSelectOnlyWithASeco
     EcMachine told;
     int reg, passes;
   } const cases[] = {
-      {{1, 0, 0, 0}, 0x2F, 1}, {{1, 0, 0, 0}, 0x31, 0}, {{1, 1, 0, 0}, 0x31, 1},
-      {{1, 0, 1, 0}, 0x31, 1}, {{0, 1, 0, 0}, 0x31, 0}, {{0, 0, 0, 0}, 0x2F, 0},
-      {{1, 1, 0, 0}, 0x30, 0}, {{1, 1, 0, 0}, 0xEF, 0},
+      {{1, 0, 0, 0, EC_REVISION_UNWANTED, 0}, 0x2F, 1},
+      {{1, 0, 0, 0, EC_REVISION_UNWANTED, 0}, 0x31, 0},
+      {{1, 1, 0, 0, EC_REVISION_UNWANTED, 0}, 0x31, 1},
+      {{1, 0, 1, 0, EC_REVISION_UNWANTED, 0}, 0x31, 1},
+      {{0, 1, 0, 0, EC_REVISION_UNWANTED, 0}, 0x31, 0},
+      {{0, 0, 0, 0, EC_REVISION_UNWANTED, 0}, 0x2F, 0},
+      {{1, 1, 0, 0, EC_REVISION_UNWANTED, 0}, 0x30, 0},
+      {{1, 1, 0, 0, EC_REVISION_UNWANTED, 0}, 0xEF, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "reg " << c.reg << " may_write " << c.told.may_write
@@ -148,6 +153,34 @@ TEST(SimMachines, TheOtherInterfaceIgnoresTheFanByte) {
   ASSERT_EQ(1, writeec(0x2F, 7));
   SimAdvance(run.ec, 20 * 1000);
   EXPECT_EQ(before, run.ec.regs[0x84] | run.ec.regs[0x85] << 8);
+}
+
+// The revision, read once where it is wanted, decides the layout; an EC
+// that does not answer keeps the twelve sensors, and is not asked again.
+TEST(SimMachines, TheRevisionIsReadOnceAndDecidesTheLayout) {
+  struct {
+    const char* machine;
+    int dead, bus_held;
+    int32_t state, eight;
+  } const cases[] = {
+      {"t43", 0, 1, EC_REVISION_READ, 0},        {"newer_ec", 0, 1, EC_REVISION_READ, 1},
+      {"p50", 0, 1, EC_REVISION_READ, 1},        {"newer_ec", 1, 1, EC_REVISION_FAILED, 0},
+      {"newer_ec", 0, 0, EC_REVISION_FAILED, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.machine << " dead " << c.dead << " bus " << c.bus_held);
+    MachineRun run(c.machine);
+    if (c.dead) SimApplySetting(run.ec, "fault_dead", "on");
+    ec_machine.revision_state = EC_REVISION_WANTED;
+    ReadRevisionOnce(c.bus_held);
+    EXPECT_EQ(c.state, ec_machine.revision_state);
+    EXPECT_EQ(c.eight, ec_machine.eight_sensors);
+    uint32_t reads = run.ec.counters.read_transactions;
+    SimApplySetting(run.ec, "fault_dead", "off");
+    ReadRevisionOnce(1);
+    EXPECT_EQ(c.state, ec_machine.revision_state) << "once";
+    EXPECT_EQ(reads, run.ec.counters.read_transactions);
+  }
 }
 
 }  // namespace
