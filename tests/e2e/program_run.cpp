@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "res/resource.h"
+#include "sim/simmachine.h"
 #include "tests/support/logread.h"
 #include "tests/support/scratch.h"
 
@@ -53,6 +54,7 @@ void ProgramRun::SetUp() {
   dir_ = std::string(tmp) + name;
   exe_dir_ = dir_;
   work_dir_.clear();
+  machine_ = "t43";
   snprintf(channel_, sizeof channel_, "QuorvelE2e%lu_%d", GetCurrentProcessId(), serial);
 }
 
@@ -124,6 +126,9 @@ void ProgramRun::Prepare(const char* settings, const char* scene, int layout) {
   WriteText(exe_dir_ + "\\simec.ini", ini.c_str());
   WriteText(dir_ + "\\quorvel.ini", settings);
   ASSERT_EQ(1, sim_.Create(channel_, scene)) << "bad scene: " << scene;
+  const SimMachine* machine = FindSimMachine(machine_);
+  ASSERT_NE(nullptr, machine) << "no machine " << machine_;
+  ASSERT_EQ(1, PlantSimMachine(*machine)) << machine_;
 }
 
 bool ProgramRun::Launch() {
