@@ -54,6 +54,13 @@ rm -rf "$run"
 mkdir -p "$run"
 cp "$from/app/quorvel.exe" "$from/sim/WinIo.dll" "$from/sim/simctl.exe" "$run/"
 cp scripts/demo/quorvel.ini scripts/demo/simec.ini "$run/"
+# A notebook with an EC of its own layout gets that EC too (first: the layout
+# comes before the fan's start value).
+case "${QUORVEL_MACHINE:-}" in
+  newer_ec | p50 | l380 | t43_07)
+    { echo "machine = $QUORVEL_MACHINE"; cat "$run/simec.ini"; } >"$run/simec.ini.new"
+    mv "$run/simec.ini.new" "$run/simec.ini" ;;
+esac
 cd "$run"
 
 if [ -n "$shot" ] || [ -z "${DISPLAY:-}" ]; then

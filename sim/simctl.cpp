@@ -12,23 +12,23 @@
 
 #include "sim/simchannel.h"
 #include "sim/simcontrol.h"
-#include "sim/simmachine.h"
+#include "sim/simnotebook.h"
 
 namespace {
 
 // Not the EC's but the registry's: which notebook Windows shows the program.
 int Machine(int argc, char** argv) {
   if (argc == 0) {
-    for (int i = 0; i < SimMachineCount(); i++)
-      printf("  %-14s %s\n", SimMachineAt(i).name, SimMachineAt(i).what);
+    for (int i = 0; i < SimNotebookCount(); i++)
+      printf("  %-14s %s\n", SimNotebookAt(i).name, SimNotebookAt(i).what);
     return 0;
   }
-  const SimMachine* machine = FindSimMachine(argv[0]);
+  const SimNotebook* machine = FindSimNotebook(argv[0]);
   if (!machine) {
     fprintf(stderr, "simctl: no machine '%s' (simctl machine lists them)\n", argv[0]);
     return 2;
   }
-  if (!PlantSimMachine(*machine)) {
+  if (!PlantSimNotebook(*machine)) {
     fprintf(stderr, "simctl: could not plant machine %s in the registry\n", machine->name);
     return 1;
   }

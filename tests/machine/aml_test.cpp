@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "machine/aml.h"
-#include "sim/simmachine.h"
+#include "sim/simnotebook.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "machine/firmware.h"
 #include "machine/identity.h"
-#include "sim/simmachine.h"
+#include "sim/simnotebook.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ MachineIdentity Identity(const char* bios, const char* maker, const char* family
 }
 
 MachineIdentity MachineOf(const char* name) {
-  const SimMachine* m = FindSimMachine(name);
+  const SimNotebook* m = FindSimNotebook(name);
   EXPECT_NE(nullptr, m) << name;
   return Identity(m->bios_version, m->manufacturer, m->family, m->version, m->product);
 }

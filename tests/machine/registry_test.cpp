@@ -7,19 +7,19 @@
 
 #include "machine/firmware.h"
 #include "machine/identity.h"
-#include "sim/simmachine.h"
+#include "sim/simnotebook.h"
 
 namespace {
 
 class Registry : public ::testing::Test {
  protected:
   // Every other test of this process sees the T43 again.
-  void TearDown() override { ASSERT_EQ(1, PlantSimMachine(DefaultSimMachine())); }
+  void TearDown() override { ASSERT_EQ(1, PlantSimNotebook(DefaultSimNotebook())); }
 
   void Plant(const char* name) {
-    const SimMachine* m = FindSimMachine(name);
+    const SimNotebook* m = FindSimNotebook(name);
     ASSERT_NE(nullptr, m) << name;
-    ASSERT_EQ(1, PlantSimMachine(*m)) << name;
+    ASSERT_EQ(1, PlantSimNotebook(*m)) << name;
   }
 };
 
@@ -39,7 +39,7 @@ TEST_F(Registry, ReadsThePlantedMachineOfEachScene) {
   };
   for (const Case& c : cases) {
     Plant(c.machine);
-    const SimMachine& m = *FindSimMachine(c.machine);
+    const SimNotebook& m = *FindSimNotebook(c.machine);
     MachineIdentity id;
     memset(&id, 'x', sizeof id);
     ReadMachineIdentity(id);

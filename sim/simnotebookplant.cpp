@@ -3,7 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "sim/simmachine.h"
+#include "sim/simnotebook.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ int SetText(HKEY key, const char* name, const char* value) {
 
 }  // namespace
 
-int PlantSimMachine(const SimMachine& m) {
+int PlantSimNotebook(const SimNotebook& m) {
   HKEY bios = CreateVolatile(HKEY_LOCAL_MACHINE, "HARDWARE\\DESCRIPTION\\System\\BIOS");
   if (!bios) return 0;
   int ok = SetText(bios, "BIOSVersion", m.bios_version) &&

@@ -2,13 +2,13 @@
 // its registry (the identity strings and the DSDT), by the scene's name.
 // Every Wine prefix of the tests and the demo shows the T43 unless told
 // otherwise: scripts/wine-run.sh plants it before the program starts.
-#ifndef QUORVEL_SIM_SIMMACHINE_H
-#define QUORVEL_SIM_SIMMACHINE_H
+#ifndef QUORVEL_SIM_SIMNOTEBOOK_H
+#define QUORVEL_SIM_SIMNOTEBOOK_H
 
 #include <stddef.h>
 #include <stdint.h>
 
-struct SimMachine {
+struct SimNotebook {
   const char* name;  // the scene's: "t43", "p50", ...
   const char* what;  // one line for simctl's list
   const char* bios_version;
@@ -21,11 +21,11 @@ struct SimMachine {
 };
 
 // The row of that name, or null.
-const SimMachine* FindSimMachine(const char* name);
+const SimNotebook* FindSimNotebook(const char* name);
 // The T43, as every run shows it unless told otherwise.
-const SimMachine& DefaultSimMachine();
-int SimMachineCount();
-const SimMachine& SimMachineAt(int index);
+const SimNotebook& DefaultSimNotebook();
+int SimNotebookCount();
+const SimNotebook& SimNotebookAt(int index);
 
 // A table compiled from sim/dsdt/<name>.dsl, or null.
 const uint8_t* SimDsdtTable(const char* name, size_t* size);
@@ -34,6 +34,6 @@ const uint8_t* SimDsdtTable(const char* name, size_t* size);
 // boot: the BIOS key's values and HARDWARE\ACPI\DSDT, both volatile (Wine
 // rebuilds HKLM\HARDWARE whenever its server starts, and refuses a lasting
 // key below a volatile one). Any DSDT planted before goes. 1 on success.
-int PlantSimMachine(const SimMachine& machine);
+int PlantSimNotebook(const SimNotebook& machine);
 
 #endif

@@ -1,4 +1,4 @@
-#include "sim/simmachine.h"
+#include "sim/simnotebook.h"
 
 #include <string.h>
 
@@ -17,7 +17,7 @@ namespace {
 
 // Identity strings as these models' firmware gives them (BIOS ids of the
 // families' public BIOS updates); the tables are sim/dsdt's.
-const SimMachine kMachines[] = {
+const SimNotebook kMachines[] = {
     {"t43", "IBM ThinkPad T43: HFSP at 0x2F", "1YET65WW (1.29 )", "IBM", "", "ThinkPad T43",
      "2668F8G", kSimDsdt_t43, kSimDsdtSize_t43},
     {"t43_07", "the T43, its EC starting at 0x07", "1YET65WW (1.29 )", "IBM", "", "ThinkPad T43",
@@ -64,14 +64,14 @@ const uint8_t* SimDsdtTable(const char* name, size_t* size) {
   return nullptr;
 }
 
-const SimMachine* FindSimMachine(const char* name) {
-  for (const SimMachine& m : kMachines)
+const SimNotebook* FindSimNotebook(const char* name) {
+  for (const SimNotebook& m : kMachines)
     if (strcmp(m.name, name) == 0) return &m;
   return nullptr;
 }
 
-const SimMachine& DefaultSimMachine() { return kMachines[0]; }
+const SimNotebook& DefaultSimNotebook() { return kMachines[0]; }
 
-int SimMachineCount() { return (int)(sizeof kMachines / sizeof kMachines[0]); }
+int SimNotebookCount() { return (int)(sizeof kMachines / sizeof kMachines[0]); }
 
-const SimMachine& SimMachineAt(int index) { return kMachines[index]; }
+const SimNotebook& SimNotebookAt(int index) { return kMachines[index]; }
