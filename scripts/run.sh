@@ -4,6 +4,9 @@
 #
 #   scripts/run.sh                        run until the program is ended
 #                                         (tray icon menu: 结束程序)
+#   scripts/run.sh --machine p50          the registry shows another notebook
+#                                         (its identity and DSDT; the T43 by
+#                                         default; simctl.sh machine lists them)
 #   scripts/run.sh --screenshot out.png [--after SECONDS]
 #                                         run headless, open the window from
 #                                         the tray, save a picture, stop; fails
@@ -25,7 +28,8 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --screenshot) shot=$2; shift 2 ;;
     --after) after=$2; shift 2 ;;
-    *) echo "usage: $0 [--screenshot out.png [--after SECONDS]]" >&2; exit 2 ;;
+    --machine) export QUORVEL_MACHINE=$2; shift 2 ;;
+    *) echo "usage: $0 [--machine NAME] [--screenshot out.png [--after SECONDS]]" >&2; exit 2 ;;
   esac
 done
 case "$shot" in ""|/*) ;; *) shot="$root/$shot" ;; esac
@@ -50,6 +54,13 @@ rm -rf "$run"
 mkdir -p "$run"
 cp "$from/app/quorvel.exe" "$from/sim/WinIo.dll" "$from/sim/simctl.exe" "$run/"
 cp scripts/demo/quorvel.ini scripts/demo/simec.ini "$run/"
+# A notebook with an EC of its own layout gets that EC too (first: the layout
+# comes before the fan's start value).
+case "${QUORVEL_MACHINE:-}" in
+  newer_ec | p50 | l380 | t43_07)
+    { echo "machine = $QUORVEL_MACHINE"; cat "$run/simec.ini"; } >"$run/simec.ini.new"
+    mv "$run/simec.ini.new" "$run/simec.ini" ;;
+esac
 cd "$run"
 
 if [ -n "$shot" ] || [ -z "${DISPLAY:-}" ]; then
@@ -58,6 +69,8 @@ if [ -n "$shot" ] || [ -z "${DISPLAY:-}" ]; then
 fi
 export QUORVEL_WINE_LIMIT=0 # the demo runs until it is ended
 export QUORVEL_WINE_STATE=$state QUORVEL_WINE_PROGRESS=1
+# The staged simctl.exe plants the machine before the program starts.
+export QUORVEL_PLANT=$run/simctl.exe
 say "starting Wine (the first run on a machine prepares a prefix: up to a minute)"
 started=$SECONDS
 "$root/scripts/wine-run.sh" explorer /desktop=Quorvel,1024x768 quorvel.exe &

@@ -36,6 +36,9 @@ class ProgramRun : public ::testing::Test {
   // folder the program should read it from. The simulated EC is made here
   // from `scene`, before the program starts, and stays ours until TearDown.
   void Prepare(const char* settings, const char* scene, int layout = kPlain);
+  // The notebook the registry shows the program, planted by Prepare: a name
+  // of sim/simnotebook.h ("p50", "no_dsdt", ...); the T43 unless a test asks.
+  void UseMachine(const char* name) { machine_ = name; }
   void WriteText(const std::string& path, const char* text);
   bool Launch();
 
@@ -84,6 +87,7 @@ class ProgramRun : public ::testing::Test {
   // the cycle timer when nothing else asks) has run and ended.
   bool SyncToCycle(DWORD ms);
 
+  const char* machine_ = nullptr;
   std::string dir_;       // scratch folder
   std::string exe_dir_;   // where the program and the driver lie
   std::string work_dir_;  // its working directory: exe_dir_ unless kElsewhere
