@@ -6,6 +6,8 @@
 
 #include "app/buildfolder.h"
 #include "app/messageloop.h"
+#include "app/probe.h"
+#include "app/probereport.h"
 #include "core/maindialog.h"
 #include "ec/ecport.h"
 #include "ec/realseams.h"
@@ -80,6 +82,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
   UseRealSeams();
   HANDLE main_process = NULL, flag = NULL;
   if (ParseGuardArguments(arguments, &main_process, &flag)) return RunGuard(main_process, flag);
+  if (IsProbeArgument(arguments)) return RunProbe();
   InitCommonControls();
   LeaveBuildFolder();
   char program_folder[MAX_PATH] = "";
