@@ -6,6 +6,8 @@
 
 #include "app/buildfolder.h"
 #include "app/messageloop.h"
+#include "app/probe.h"
+#include "app/probereport.h"
 #include "core/maindialog.h"
 #include "ec/ecport.h"
 #include "ec/realseams.h"
@@ -82,6 +84,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
   int dual_fan = 0;
   if (ParseGuardArguments(arguments, &main_process, &flag, &dual_fan))
     return RunGuard(main_process, flag, dual_fan);
+  if (IsProbeArgument(arguments)) return RunProbe();
   InitCommonControls();
   LeaveBuildFolder();
   char program_folder[MAX_PATH] = "";

@@ -33,14 +33,21 @@ void Verdict(FirmwareCheck& out, FirmwareVerdict verdict) {
   out.may_write = verdict == FIRMWARE_CHECKED || verdict == FIRMWARE_UNCHECKED;
 }
 
+// The length of a header text without its blank padding.
+int Unpadded(const char* text) {
+  int n = (int)strlen(text);
+  while (n > 0 && text[n - 1] == ' ') n--;
+  return n;
+}
+
 // What the table declares, into `out`; 1 when it reads as AML.
 int ReadTable(const uint8_t* aml, size_t size, FirmwareCheck& out, AmlOutcome& outcome) {
   AmlScan scan;
   ReadAml(aml, size, scan);
   outcome = scan.outcome;
   if (scan.outcome != AML_NOT_DSDT)
-    snprintf(out.table, sizeof out.table, "%s %s %08X", scan.oem_id, scan.table_id,
-             (unsigned)scan.oem_revision);
+    snprintf(out.table, sizeof out.table, "%.*s %.*s %08X", Unpadded(scan.oem_id), scan.oem_id,
+             Unpadded(scan.table_id), scan.table_id, (unsigned)scan.oem_revision);
   out.aml_read = scan.outcome == AML_READ;
   if (!out.aml_read) return 0;
   out.ec_regions = scan.region_count;

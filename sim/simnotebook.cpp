@@ -26,7 +26,7 @@ const SimNotebook kMachines[] = {
      "ThinkPad T480", "ThinkPad T480", "20L5CTO1WW", kSimDsdt_newer_ec, kSimDsdtSize_newer_ec},
     {"p50", "ThinkPad P50: two fans, the select at 0x31", "N1EET82W (1.55 )", "LENOVO",
      "ThinkPad P50", "ThinkPad P50", "20EN0013US", kSimDsdt_p50, kSimDsdtSize_p50},
-    {"l380", "ThinkPad L380: fan through 0x93-0x98, nothing at 0x2F", "R0PET56W (1.33 )", "LENOVO",
+    {"l380", "ThinkPad L380: fan through 0x93-0x98, nothing at 0x2F", "R0RET56W (1.33 )", "LENOVO",
      "ThinkPad L380", "ThinkPad L380", "20M5CTO1WW", kSimDsdt_l380, kSimDsdtSize_l380},
     {"unknown_maker", "a notebook of another maker", "F.42", "Hewlett-Packard", "103C_5336AN",
      "A0001D02", "HP EliteBook 8460p", kSimDsdt_t43, kSimDsdtSize_t43},

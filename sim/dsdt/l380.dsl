@@ -1,6 +1,6 @@
 // A ThinkPad that runs its fan through other registers: its EC region
 // declares nothing at 0x2F and the fan control at 0x93 to 0x98.
-DefinitionBlock ("", "DSDT", 2, "LENOVO", "TP-R0P  ", 0x00001330)
+DefinitionBlock ("", "DSDT", 2, "LENOVO", "TP-R0R  ", 0x00001330)
 {
     Scope (\_SB)
     {

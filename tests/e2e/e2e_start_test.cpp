@@ -100,14 +100,6 @@ std::string SystemText(DWORD error) {
   return s;
 }
 
-// Clicks away the program's message box `box` while it still runs; true when
-// the program then ended within 5 s, with its exit code in `code`.
-bool DismissBox(ProgramRun& run, HWND box, DWORD* code) {
-  if (!run.Running()) return false;
-  run.window_ = box;
-  return run.Click(IDOK) && run.WaitExit(5000, code);
-}
-
 TEST_F(StartTest, WithoutAWorkingDriverOnlyAMessageBoxThatSaysWhyAndExitCode1) {
   using namespace box_text;
   const char kStart[] = "WinIo.dll 的 InitializeWinIo 失败";
@@ -150,7 +142,7 @@ TEST_F(StartTest, WithoutAWorkingDriverOnlyAMessageBoxThatSaysWhyAndExitCode1) {
     EXPECT_EQ(expected, Text(0xFFFF));  // the message box's text control
     EXPECT_EQ(NULL, WaitWindow(0, false));
     DWORD code = 99;
-    ASSERT_TRUE(DismissBox(*this, box, &code));
+    ASSERT_TRUE(DismissBox(box, &code));
     EXPECT_EQ(1u, code);
     EXPECT_FALSE(LogExists(dir_));
     SimEcState s = Snap();
@@ -278,7 +270,7 @@ TEST_F(StartTest, NameHeldByAnotherProgramSaysSoAndEndsWithCode3) {
     EXPECT_EQ(1, Count(log, "\r\n")) << log;
     EXPECT_EQ(1, Count(log, std::string("] ") + kNameHeld + "\r\n")) << log;
     DWORD code = 99;
-    ASSERT_TRUE(DismissBox(*this, box, &code));
+    ASSERT_TRUE(DismissBox(box, &code));
     EXPECT_EQ(3u, code);
     SimEcState s = Snap();
     EXPECT_EQ(0u, s.counters.init_calls);

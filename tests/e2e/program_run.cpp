@@ -145,9 +145,16 @@ void ProgramRun::Prepare(const char* settings, const char* scene, int layout) {
   ASSERT_EQ(1, PlantSimNotebook(*notebook)) << name;
 }
 
-bool ProgramRun::Launch() {
+bool ProgramRun::DismissBox(HWND box, DWORD* code) {
+  if (!Running()) return false;
+  window_ = box;
+  return Click(IDOK) && WaitExit(5000, code);
+}
+
+bool ProgramRun::Launch(const char* arguments) {
   std::string exe = exe_dir_ + "\\quorvel.exe";
   std::string line = "\"" + exe + "\"";
+  if (arguments) line = line + " " + arguments;
   STARTUPINFOA si;
   memset(&si, 0, sizeof si);
   si.cb = sizeof si;

@@ -40,7 +40,7 @@ class ProgramRun : public ::testing::Test {
   // of sim/simnotebook.h ("p50", "no_dsdt", ...); the T43 unless a test asks.
   void UseMachine(const char* name) { machine_ = name; }
   void WriteText(const std::string& path, const char* text);
-  bool Launch();
+  bool Launch(const char* arguments = nullptr);
 
   // The main window of our process, found by its caption; visible unless
   // `visible` is false. NULL after `ms`.
@@ -48,6 +48,9 @@ class ProgramRun : public ::testing::Test {
   // Another top-level window of our process by class and caption.
   HWND FindOwnWindow(const char* cls, const char* caption);
   bool WaitExit(DWORD ms, DWORD* code);
+  // Clicks away the program's message box `box` while it still runs; true
+  // when the program then ended within 5 s, with its exit code in `code`.
+  bool DismissBox(HWND box, DWORD* code);
   // The processes `parent` started that still run (the guard of the program).
   static std::vector<DWORD> Children(DWORD parent);
   static bool WaitGone(DWORD pid, DWORD ms);

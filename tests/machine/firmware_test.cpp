@@ -101,7 +101,7 @@ TEST(FirmwareCheck, ReportsWhatTheTableDeclares) {
   EXPECT_EQ(0x2Fu, out.hfsp_offset);
   EXPECT_EQ(8, out.hfsp_width);
   EXPECT_STREQ("HFNI", out.field_31);
-  EXPECT_STREQ("LENOVO TP-N1E   00001550", out.table);
+  EXPECT_STREQ("LENOVO TP-N1E 00001550", out.table);
   EXPECT_EQ(1, out.ec_regions);
   EXPECT_EQ(5, out.ec_fields);
   EXPECT_EQ(size, out.dsdt_size);
