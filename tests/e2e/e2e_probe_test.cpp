@@ -35,9 +35,15 @@ class ProbeTest : public ProgramRun {
 TEST_F(ProbeTest, ReportsEachNotebookAndNeverWritesTheEc) {
   struct Case {
     const char* machine;
+    const char* scene;
+    uint32_t reads;                  // read transactions in all
     std::vector<std::string> lines;  // each one of the report's, whole
   } cases[] = {
+      // The revision once, a verified pair of fifteen reads each, then the
+      // 21 registers.
       {"t43",
+       "fan = 0x80\nload = 10\n",
+       1 + 2 * 15 + 21,
        {"BIOSVersion: 1YET65WW (1.29 )", "SystemManufacturer: IBM", "SystemVersion: ThinkPad T43",
         "Model table: 1Y (T43/T43p): dual fan no, second tachometer no, other interface no, start "
         "quirk yes",
@@ -46,19 +52,31 @@ TEST_F(ProbeTest, ReportsEachNotebookAndNeverWritesTheEc) {
         "Firmware check: CHECKED: 固件已核对: DSDT 在 EC 0x2F 声明 HFSP",
         "Verified reading: fan 0x80, speed 0, temperatures 28 1E 1E 1E 1E 80 1E 80 1E 1E 1E 80",
         "  2F: 80", "  78: 28 1E 1E 1E 1E 80 1E 80", "  C0: 1E 1E 1E 80 00 00 00 00", "  EF: 00"}},
+      // The P50's EC: eight sensors from its revision 3, so eleven reads a
+      // pass, and the second fan never selected.
       {"p50",
-       {"BIOSVersion: N1EET82W (1.55 )", "SystemVersion: ThinkPad P50",
+       "machine = p50\nfan = 0x80\nload = 10\n",
+       1 + 2 * 11 + 21,
+       {"BIOSVersion: N1EET82W (1.55 )", "EC revision (0xEF): 03",
+        "Verified reading: fan 0x80, speed 0, temperatures 28 1E 1E 1E 1E 80 1E 80",
+        "SystemVersion: ThinkPad P50",
         "Model table: N1E (P50): dual fan yes, second tachometer no, other interface no, start "
         "quirk no",
         "EC 0x31 field: HFNI", "Firmware check: CHECKED: 固件已核对: DSDT 在 EC 0x2F 声明 HFSP"}},
       {"l380",
+       "fan = 0x80\nload = 10\n",
+       1 + 2 * 15 + 21,
        {"Model table: R0R (L380): dual fan no, second tachometer no, other interface yes, start "
         "quirk no",
         "HFSP: none",
         "Firmware check: OTHER_INTERFACE: L380 通过其他寄存器控制风扇, 0x2F 无此用途"}},
       {"no_dsdt",
+       "fan = 0x80\nload = 10\n",
+       1 + 2 * 15 + 21,
        {"DSDT: not in the registry", "Firmware check: UNCHECKED: 无法核对固件: 注册表中没有 DSDT"}},
       {"unknown_maker",
+       "fan = 0x80\nload = 10\n",
+       1 + 2 * 15 + 21,
        {"SystemManufacturer: Hewlett-Packard",
         "Firmware check: NOT_THINKPAD: 按机器标识不是 ThinkPad (制造商 \"Hewlett-Packard\", 型号 "
         "\"A0001D02\")"}},
@@ -68,7 +86,7 @@ TEST_F(ProbeTest, ReportsEachNotebookAndNeverWritesTheEc) {
     TearDown();
     SetUp();
     UseMachine(c.machine);
-    Prepare("active=1\n", "fan = 0x80\nload = 10\n");
+    Prepare("active=1\n", c.scene);
     PinTemps(40);
     ASSERT_EQ(1, sim_.ResetCounters());
     std::string shown;
@@ -80,8 +98,7 @@ TEST_F(ProbeTest, ReportsEachNotebookAndNeverWritesTheEc) {
     SimEcState s = Snap();
     EXPECT_EQ(0u, s.counters.write_transactions);
     EXPECT_EQ(0u, s.counters.fan_writes);
-    // One verified pair of fifteen reads each, then the 21 registers once.
-    EXPECT_EQ(2u * 15 + 21, s.counters.read_transactions);
+    EXPECT_EQ(c.reads, s.counters.read_transactions);
     EXPECT_EQ(1u, s.counters.init_calls);
     EXPECT_EQ(1u, s.counters.shutdown_calls);
     EXPECT_FALSE(LogExists(dir_)) << "the probe keeps no log";
