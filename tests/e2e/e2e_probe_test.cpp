@@ -4,8 +4,10 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <string>
+#include <utility>
 
 #include "tests/e2e/program_run.h"
 #include "tests/support/scratch.h"
@@ -125,6 +127,58 @@ TEST_F(ProbeTest, AFolderInPlaceOfTheReportIsNotFollowed) {
   EXPECT_NE(std::string::npos, shown.find("\r\nquorvel-probe.txt 的位置上是文件夹或链接\r\n"))
       << shown;
   EXPECT_EQ(0u, Snap().counters.write_transactions);
+}
+
+}  // namespace
+
+namespace {
+
+BOOL CALLBACK FindBoxOf(HWND window, LPARAM param) {
+  std::pair<DWORD, HWND>* want = (std::pair<DWORD, HWND>*)param;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  char cls[16] = "";
+  GetClassNameA(window, cls, sizeof cls);
+  if (pid != want->first || strcmp(cls, "#32770") != 0) return TRUE;
+  want->second = window;
+  return FALSE;
+}
+
+// While the program runs, the probe would start and stop the driver under it.
+TEST_F(ProbeTest, WhileTheProgramRunsTouchesNothing) {
+  Prepare("active=1\ncycle=1\nfanbeep=0 0\n", "fan = 0x80\nload = 10\n");
+  ASSERT_TRUE(Launch());
+  ASSERT_TRUE(WaitWindow(15000));
+  SimEcState before = Snap();
+  std::string exe = exe_dir_ + "\\quorvel.exe";
+  std::string line = "\"" + exe + "\" /probe";
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION probe = {};
+  ASSERT_TRUE(CreateProcessA(exe.c_str(), &line[0], NULL, NULL, FALSE, 0, NULL, exe_dir_.c_str(),
+                             &si, &probe));
+  std::pair<DWORD, HWND> box(probe.dwProcessId, (HWND)NULL);
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        EnumWindows(FindBoxOf, (LPARAM)&box);
+        return box.second != NULL;
+      },
+      15000));
+  char text[256] = "";
+  if (box.second) GetDlgItemTextA(box.second, 0xFFFF, text, sizeof text);
+  EXPECT_STREQ("Quorvel 正在运行. 请先结束它, 再运行 quorvel.exe /probe.", text);
+  if (box.second) PostMessageA(box.second, WM_COMMAND, IDOK, 0);
+  DWORD code = 99;
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(probe.hProcess, 5000));
+  GetExitCodeProcess(probe.hProcess, &code);
+  EXPECT_EQ(3u, code);
+  CloseHandle(probe.hThread);
+  CloseHandle(probe.hProcess);
+  EXPECT_EQ(before.counters.init_calls, Snap().counters.init_calls);
+  EXPECT_EQ(before.counters.shutdown_calls, Snap().counters.shutdown_calls);
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES,
+            GetFileAttributesA((exe_dir_ + "\\quorvel-probe.txt").c_str()));
+  EXPECT_TRUE(Running());
 }
 
 }  // namespace
