@@ -12,10 +12,10 @@
 #include <stdint.h>
 
 enum {
-  AML_MAX_REGIONS = 32,  // EmbeddedControl regions kept
-  AML_MAX_FIELDS = 512,  // their named fields kept
-  AML_MAX_DEPTH = 48,    // packages and expressions nested
-  AML_SPACE_EC = 3,      // RegionSpace EmbeddedControl
+  AML_MAX_REGIONS = 32,   // EmbeddedControl regions kept
+  AML_MAX_FIELDS = 1024,  // their named fields kept (a ThinkPad EC names a few hundred)
+  AML_MAX_DEPTH = 48,     // packages and expressions nested
+  AML_SPACE_EC = 3,       // RegionSpace EmbeddedControl
 };
 
 enum AmlOutcome {

@@ -229,3 +229,26 @@ TEST(AmlReader, SurvivesEveryCutOfEveryFixture) {
 }
 
 }  // namespace
+
+namespace {
+
+// More fields than the reader keeps: the rest counted, the table still read.
+TEST(AmlReader, CountsTheFieldsBeyondItsArray) {
+  std::vector<std::vector<uint8_t>> parts = {kRegion};
+  for (int block = 0; block < 3; block++) {
+    std::vector<uint8_t> list;
+    for (int i = 0; i < 400; i++)
+      list.insert(list.end(), {'F', (uint8_t)('A' + block), (uint8_t)('A' + i / 26 % 26),
+                               (uint8_t)('A' + i % 26), 0x08});
+    parts.push_back(Field(list));
+  }
+  AmlScan scan;
+  Read(Table(Join(parts)), scan);
+  EXPECT_EQ(AML_READ, scan.outcome);
+  EXPECT_EQ(AML_MAX_FIELDS, scan.field_count);
+  EXPECT_EQ(3 * 400 - AML_MAX_FIELDS, scan.dropped);
+  EXPECT_STREQ("FAAA", scan.fields[0].name);
+  EXPECT_EQ(0u, scan.fields[400].bit_offset);  // each list from the region's start
+}
+
+}  // namespace
