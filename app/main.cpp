@@ -9,6 +9,8 @@
 #include "app/messageloop.h"
 #include "core/autostart.h"
 #include "core/autostarttask.h"
+#include "app/probe.h"
+#include "app/probereport.h"
 #include "core/maindialog.h"
 #include "ec/ecport.h"
 #include "ec/portbackend.h"
@@ -130,9 +132,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int) {
   app_instance = instance;
   UseRealSeams();
   HANDLE main_process = NULL, flag = NULL;
-  if (ParseGuardArguments(arguments, &main_process, &flag)) return RunGuard(main_process, flag);
+  int dual_fan = 0;
+  if (ParseGuardArguments(arguments, &main_process, &flag, &dual_fan))
+    return RunGuard(main_process, flag, dual_fan);
   int autostart = ParseAutostartLine(arguments);
   if (autostart != AUTOSTART_LINE_NONE) return RunAutostartLine(autostart);
+  if (IsProbeArgument(arguments)) return RunProbe(DriverSetting());
   InitCommonControls();
   LeaveBuildFolder();
   char program_folder[MAX_PATH] = "";

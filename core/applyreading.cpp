@@ -17,10 +17,11 @@ void MainDialog::ProcessSample() {
   char typed[16] = "";
   if (now == ModeManual)
     GetWindowTextA(controls.Find(window, IDC_MANUAL_LEVEL), typed, sizeof typed);
-  DecisionInput in = {&state, now, typed, fan_locked};
+  DecisionInput in = {&state, now, typed, fan_locked, start_quirk};
   DecisionCarry carry = {previous_mode, overheat, refused_manual};
   Decision d;
   Decide(settings, in, carry, d);
+  start_quirk = 0;  // only the first reading
   max_temp = d.max_temp;
 
   // A text the control already shows is not set again: under Wine that
@@ -32,6 +33,10 @@ void MainDialog::ProcessSample() {
   SetControlText(controls.Find(window, IDC_MAX_TEMP), d.texts.max_temp);
   SetControlText(controls.Find(window, IDC_TEMPERATURES), d.texts.temperatures);
   FormatText(status_line, sizeof status_line, "%s", d.texts.status_line);
+  if (watch_reason[0]) {
+    AppendText(status_line, sizeof status_line, " | 只监视: ");
+    AppendText(status_line, sizeof status_line, watch_reason);
+  }
   SetControlText(controls.Find(window, IDC_STATUS), status_line);
 
   for (int i = 0; i < d.line_count; i++) {

@@ -25,6 +25,10 @@ void Decide(const Settings& settings, const DecisionInput& in, DecisionCarry& ca
   out.max_temp = HighestTemperature(reading, settings.ignore_sensors);
   int f = reading.fan_control;
   FanMode now = in.mode;
+  // Any write sets such an EC right, so smart mode takes the fan over as
+  // from the firmware, the level the temperature calls for even when it is 7.
+  int firmware_regulates = in.start_quirk && f == START_QUIRK_BYTE;
+  if (firmware_regulates) f = 0x80;
 
   OverheatRole role = OverheatStandsAside;
   if (settings.active == 0)
@@ -60,8 +64,8 @@ void Decide(const Settings& settings, const DecisionInput& in, DecisionCarry& ca
         if (f != 0x80) Ask(out, "模式切换", 0x80);
         break;
       case ModeSmart: {
-        int candidate = ChooseSmartLevel(settings.level_table, out.max_temp, reading.fan_control,
-                                         carry.previous_mode);
+        int candidate = ChooseSmartLevel(settings.level_table, out.max_temp, (uint8_t)f,
+                                         firmware_regulates ? (int)ModeBios : carry.previous_mode);
         if (candidate != -1) Ask(out, "智能", candidate);
         break;
       }

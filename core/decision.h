@@ -26,10 +26,14 @@ struct DecisionInput {
   FanMode mode;               // the one the radios select now
   const char* manual_text;    // the manual level field's text
   int32_t fan_locked;         // a final hand-back was taken: no more commands
+  // The first reading on a family whose 0x2F may read 0x07 at boot while the
+  // firmware regulates: such a byte counts as the firmware's.
+  int32_t start_quirk = 0;
 };
 
 enum {
-  DECISION_LINES = 2,  // the override's warning and its end
+  START_QUIRK_BYTE = 0x07,  // what 0x2F may read at boot on the IBM-era families
+  DECISION_LINES = 2,       // the override's warning and its end
   DECISION_LINE_SIZE = 256,
 };
 

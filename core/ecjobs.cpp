@@ -84,6 +84,7 @@ void MainDialog::ReadDone(WPARAM result, LPARAM bus_report) {
   // Handed over with the answer; the EC thread writes its copy again only
   // in the next reading job.
   state = worker.Reading();
+  NoteEcRevision();
   deferred_read = result ? 1 : 0;
   AskEcThread();
 }

@@ -7,6 +7,8 @@
 #include <string.h>
 
 #include "ec/portbackend.h"
+#include "core/decision.h"
+#include "ec/winio.h"
 #include "res/resource.h"
 #include "res/version.h"
 #include "settings/settingskeys.h"
@@ -50,6 +52,8 @@ MainDialog::MainDialog()
       reading_unlogged(0),
       exit_cancel(0),
       hand_back_waiting(0),
+      start_quirk(0),
+      revision_logged(0),
       taskbar_created(RegisterWindowMessageA("TaskbarCreated")),
       show_request(RegisterWindowMessageA(SHOW_REQUEST_MESSAGE)),
       end_process(NULL) {
@@ -65,6 +69,7 @@ MainDialog::MainDialog()
   short_status[0] = '\0';
   shown_title[0] = '\0';
   status_line[0] = '\0';
+  watch_reason[0] = '\0';
 }
 
 MainDialog::MainDialog(HINSTANCE instance, const char* program_folder) : MainDialog() {
@@ -90,6 +95,7 @@ void MainDialog::Build(HINSTANCE instance, const char* program_folder) {
 
   LoadSettings("quorvel.ini", program_folder);
   OpenSharedBus();
+  KnowMachine();
   AllowShellMessages();
 
   if (settings.minimize_to_tray) tray = new TrayIcon(window, TRAY_ICON_ID, kTrayTip);
@@ -98,7 +104,7 @@ void MainDialog::Build(HINSTANCE instance, const char* program_folder) {
   if (settings.active == 2) {
     mode = ModeSmart;
   } else if (AcquireEcState(state, &bus_report)) {
-    if (state.fan_control & 0x80) {
+    if ((state.fan_control & 0x80) || (start_quirk && state.fan_control == START_QUIRK_BYTE)) {
       mode = ModeBios;
     } else {
       mode = ModeManual;
@@ -108,6 +114,7 @@ void MainDialog::Build(HINSTANCE instance, const char* program_folder) {
     }
   }
   NoteSharedBus(bus_report);
+  NoteEcRevision();
   ModeToRadios(mode);
   previous_mode = ModeBios;
 

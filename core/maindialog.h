@@ -106,6 +106,12 @@ class MainDialog {
   void CommandFan(const char* text, int level, int final_command);
   int FinishFanCommand(const FanCommandTexts& command, WPARAM outcome);
   void LoadSettings(const char* path, const char* program_folder = NULL);
+  // After the settings, before the first reading and the first write: the
+  // identity, the model row and the firmware's word, logged; the EC layer
+  // told; watch only where the firmware says so. The first reading's
+  // revision of the EC is logged after its answer (NoteEcRevision).
+  void KnowMachine();
+  void NoteEcRevision();
   void FormatTimestamp(char* buffer, int size);
   void AppendLog(const char* text);
   // The log view's waiting lines, shown now.
@@ -156,7 +162,8 @@ class MainDialog {
   DialogControls controls;  // window thread only: `window`'s controls, found once
   EcSnapshot state;
   // Window thread only: the defaults from the construction, then set once by
-  // LoadSettings and not written after. CrashHandBack also reads
+  // LoadSettings (and `active` to 0 by KnowMachine where the firmware says
+  // watch only) and not written after. CrashHandBack also reads
   // `settings.active` (below).
   Settings settings;
   int32_t shown_icon;
@@ -213,8 +220,14 @@ class MainDialog {
   FanWatch watch;             // the guard and the marker; the program enables it, tests do not
   SessionState session;       // sleep and the session's end: when no reading or command runs
   int32_t hand_back_waiting;  // HandBack waits for its command's answer
-  UINT taskbar_created;       // registered: the shell (re)started
-  UINT show_request;          // registered: a second copy asks to be shown
+  // Window thread only, set by KnowMachine: why the program only watches
+  // ("" when it may regulate), for the status line; and the first reading's
+  // 0x07 to be taken as the firmware's.
+  char watch_reason[256];
+  int32_t start_quirk;
+  int32_t revision_logged;  // window thread: the first reading\'s revision line is in the log
+  UINT taskbar_created;     // registered: the shell (re)started
+  UINT show_request;        // registered: a second copy asks to be shown
   EndProcessFn end_process;
 
  private:

@@ -34,7 +34,7 @@ static const char* LabelOf(const EcSnapshot& sample, int i) {
 
 int HighestTemperature(const EcSnapshot& sample, const char* ignore_sensors) {
   unsigned highest = 0;
-  for (int i = 0; i < SENSOR_COUNT; i++) {
+  for (int i = 0; i < SensorCount(sample); i++) {
     unsigned t = sample.sensor_temp[i];
     if (t == EC_TEMP_ABSENT) continue;
     if (SensorIgnored(ignore_sensors, LabelOf(sample, i))) continue;
@@ -42,6 +42,17 @@ int HighestTemperature(const EcSnapshot& sample, const char* ignore_sensors) {
   }
   return (int)highest;
 }
+
+namespace {
+
+void FormatSpeed(char* out, size_t size, unsigned speed) {
+  if (speed == 0 || speed == 0xFFFF)
+    FormatText(out, size, "%s", "关闭");
+  else
+    FormatText(out, size, "%u RPM", speed);
+}
+
+}  // namespace
 
 void BuildSampleTexts(const EcSnapshot& sample, int max_temp, int smart, SampleTexts& texts) {
   unsigned f = sample.fan_control;
@@ -64,11 +75,14 @@ void BuildSampleTexts(const EcSnapshot& sample, int max_temp, int smart, SampleT
                  smart ? "智能" : "固定");
   }
 
-  unsigned speed = (unsigned)sample.fan_rpm_high * 256u + sample.fan_rpm_low;
-  if (speed == 0 || speed == 0xFFFF)
-    FormatText(texts.fan_speed, sizeof texts.fan_speed, "%s", "关闭");
-  else
-    FormatText(texts.fan_speed, sizeof texts.fan_speed, "%u RPM", speed);
+  FormatSpeed(texts.fan_speed, sizeof texts.fan_speed,
+              (unsigned)sample.fan_rpm_high * 256u + sample.fan_rpm_low);
+  unsigned speed2 = (unsigned)sample.fan2_rpm_high * 256u + sample.fan2_rpm_low;
+  if (sample.two_speeds) {
+    AppendText(texts.fan_speed, sizeof texts.fan_speed, " / ");
+    size_t used = strlen(texts.fan_speed);
+    FormatSpeed(texts.fan_speed + used, sizeof texts.fan_speed - used, speed2);
+  }
 
   FormatText(texts.max_temp, sizeof texts.max_temp, "%d℃", max_temp);
 
@@ -76,7 +90,7 @@ void BuildSampleTexts(const EcSnapshot& sample, int max_temp, int smart, SampleT
   // highest temperature.
   texts.temperatures[0] = '\0';
   char pieces[64] = "";  // twelve pieces of at most four bytes
-  for (int i = 0; i < SENSOR_COUNT; i++) {
+  for (int i = 0; i < SensorCount(sample); i++) {
     unsigned t = sample.sensor_temp[i];
     if (t == EC_TEMP_ABSENT) {
       AppendText(pieces, sizeof pieces, "无 ");
@@ -92,6 +106,13 @@ void BuildSampleTexts(const EcSnapshot& sample, int max_temp, int smart, SampleT
   if (n > 0) pieces[n - 1] = '\0';
   FormatText(texts.status_line, sizeof texts.status_line, "风扇: 0x%02x / 最高: %d℃ (%s)", f,
              max_temp, pieces);
+  // The second fan's, after what a one-fan reading logs, so that its line
+  // reads as before up to there.
+  if (sample.two_speeds == TWO_FANS)
+    AppendFormat(texts.status_line, sizeof texts.status_line, " / 风扇2: 0x%02x, %u RPM",
+                 (unsigned)sample.fan2_control, speed2);
+  else if (sample.two_speeds)
+    AppendFormat(texts.status_line, sizeof texts.status_line, " / 风扇2: %u RPM", speed2);
 }
 
 const char kOverheatStatusMark[] = " 过热保护";

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "ec/ecmachine.h"
 #include "ec/ecport.h"
 #include "ec/handback.h"
 #include "ec/seams.h"
@@ -32,6 +33,11 @@ int AcquireVerified(EcLock& lock, SharedBus& bus, EcSnapshot& destination, int* 
     return 0;
   }
   memset(&destination, 0, sizeof destination);
+  if (ec_machine.revision_state == EC_REVISION_WANTED) {
+    int held = bus.Take(SHARED_BUS_WAIT_MS, &report);
+    ReadRevisionOnce(held);
+    if (held) bus.Release();
+  }
   for (int attempt = 0; attempt < ACQUIRE_ATTEMPTS && !ec_cancel; attempt++) {
     if (!SharedPass(bus, a, &report)) continue;
     if (!SharedPass(bus, b, &report)) continue;

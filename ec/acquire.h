@@ -16,7 +16,8 @@ enum {
 };
 
 // Holds `lock` for the whole reading, pauses included, and `bus` around each
-// pass; a pass whose bus was not obtained in time fails. Writes `destination`
+// pass; the first reading reads the EC's revision first where that is
+// wanted (ec/ecmachine.h); a pass whose bus was not obtained in time fails. Writes `destination`
 // only while holding the lock: cleared first, then the first pass of the
 // agreeing pair. 1 when a pair agreed; 0 leaves it all zero. Without the lock
 // no transaction runs. `bus_report`, when given, gets the BUS_* bits that the

@@ -14,9 +14,13 @@ enum {
 };
 
 // Writes `level` to register 0x2F, then reads it back: exactly one
-// transaction each. 1 when the write's transaction ended as the protocol
-// asks; `*read_ok` says whether the read-back did, and `*byte` keeps what it
-// held when it did not.
+// transaction each, through the gate of ec/ecmachine.h (nothing at all in
+// watch-only operation). On a dual-fan machine each fan in turn, by its
+// select, and the first selected again; then `*read_ok` needs both
+// read-backs, and `*byte` is a fan's byte that differs from `level` when one
+// does. 1 when the write's transaction ended as the protocol asks;
+// `*read_ok` says whether the read-back did, and `*byte` keeps what it held
+// when it did not.
 int WriteFanControl(int level, uint8_t* byte, int* read_ok);
 
 // The hand-back, at most `tries` times until the read-back shows 0x80, with

@@ -28,6 +28,7 @@ bool ListNames(const std::string& list, const char* label) {
 }
 
 void ReadSample(FuzzInput& in, EcSnapshot& s) {
+  memset(&s, 0, sizeof s);
   s.fan_control = in.Byte();
   s.fan_rpm_low = in.Byte();
   s.fan_rpm_high = in.Byte();
@@ -38,6 +39,13 @@ void ReadSample(FuzzInput& in, EcSnapshot& s) {
     s.sensor_register[i] = pick & 0x80 ? static_cast<int32_t>(in.Word()) : sensor_map[i].reg;
     s.sensor_label[i] = pick & 0x40 ? NULL : sensor_map[pick % SENSOR_COUNT].label;
   }
+  // The layout of a newer EC, a second fan or tachometer.
+  uint8_t layout = in.Byte();
+  s.eight_sensors = layout & 1;
+  s.two_speeds = (uint8_t)((layout >> 1) % 3);
+  s.fan2_control = in.Byte();
+  s.fan2_rpm_low = in.Byte();
+  s.fan2_rpm_high = in.Byte();
 }
 
 bool EndsWith(const char* text, const char* tail) {
@@ -63,11 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool agree = SamplesAgree(a, b);
   FUZZ_CHECK(agree == SamplesAgree(b, a));
   bool sane = true;
-  for (int i = 0; i < SENSOR_COUNT; ++i) sane = sane && a.sensor_temp[i] <= EC_TEMP_ABSENT;
+  for (int i = 0; i < SensorCount(a); ++i) sane = sane && a.sensor_temp[i] <= EC_TEMP_ABSENT;
   FUZZ_CHECK(SamplesAgree(a, a) == sane);
   if (agree) {
     FUZZ_CHECK(a.fan_control == b.fan_control);
-    for (int i = 0; i < SENSOR_COUNT; ++i)
+    for (int i = 0; i < SensorCount(a); ++i)
       FUZZ_CHECK(abs(a.sensor_temp[i] - b.sensor_temp[i]) <= 1);
   }
 
@@ -79,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   int highest = HighestTemperature(a, ignore.get());
   bool found = highest == 0;
-  for (int i = 0; i < SENSOR_COUNT; ++i) {
+  for (int i = 0; i < SensorCount(a); ++i) {
     const char* label = a.sensor_label[i] ? a.sensor_label[i] : "";
     bool ignored = SensorIgnored(ignore.get(), label) != 0;
     FUZZ_CHECK(ignored == ListNames(list, label));
@@ -103,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(Terminated(texts.status_line, sizeof texts.status_line));
   // Nothing is cut: every text ends as it should.
   FUZZ_CHECK(EndsWith(texts.fan_state, ")"));
-  FUZZ_CHECK(EndsWith(texts.status_line, ")"));
+  FUZZ_CHECK(EndsWith(texts.status_line, a.two_speeds ? " RPM" : ")"));
   FUZZ_CHECK(texts.temperatures[0] == '\0' || EndsWith(texts.temperatures, ")\r\n"));
 
   std::string typed = in.Text(64);

@@ -2,7 +2,7 @@
 # A long run of one harness:  bash fuzz/run.sh HARNESS [libFuzzer options]
 #   bash fuzz/run.sh settings -max_total_time=3600
 #   bash fuzz/run.sh simec -runs=10000000
-# Harnesses: settings ecport sampletext simec logtext format. Inputs it finds go to
+# Harnesses: settings ecport sampletext simec logtext format autostarttask dsdt. Inputs it finds go to
 # build/fuzz/corpus/HARNESS (the tree's seeds are read, never written), a
 # crash to build/fuzz/artifacts/HARNESS/; rerun one with
 #   build/fuzz/fuzz/fuzz_HARNESS build/fuzz/artifacts/HARNESS/crash-...

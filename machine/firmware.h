@@ -30,9 +30,24 @@ struct FirmwareCheck {
   int hfsp_found;                      // a field HFSP in an EmbeddedControl region
   uint32_t hfsp_offset;                // its byte offset in that region
   int hfsp_width;                      // its width in bits
+
+  // What else the DSDT showed, for the probe's report. hfsp_offset above is
+  // the EC register the field names: its region's offset plus its own.
+  char table[40];    // its OEM id, table id and revision: "IBM TP-1Y 00003001"
+  int aml_read;      // it was read to its end as AML
+  int ec_regions;    // EmbeddedControl regions declared
+  int ec_fields;     // their named fields
+  char field_31[5];  // the field at EC register 0x31 (the fan select), or ""
 };
 
+enum { FIRMWARE_DSDT_LIMIT = 4 << 20 };  // a larger DSDT is not read
+
+// Window-free: the text of a verdict for the probe ("CHECKED", ...).
+const char* FirmwareVerdictName(FirmwareVerdict verdict);
+
 // Reads the DSDT from the registry and decides. `model` is LookUpModel's row.
+// `reason` says what was found, in Chinese; the caller says what follows
+// from it (watch only, or regulating unchecked).
 void CheckFirmware(const MachineIdentity& id, const ModelTraits* model, FirmwareCheck& out);
 
 // Window-free: the verdict over given DSDT bytes (null/0 when none was

@@ -4,6 +4,8 @@
 #ifndef QUORVEL_MACHINE_IDENTITY_H
 #define QUORVEL_MACHINE_IDENTITY_H
 
+#include <stddef.h>
+
 enum { IDENTITY_TEXT = 64 };
 
 struct MachineIdentity {
@@ -16,5 +18,15 @@ struct MachineIdentity {
 
 // Fills every field, each cut to fit and terminated; a value not found is "".
 void ReadMachineIdentity(MachineIdentity& out);
+
+// Window-free. 1 when the first `length` bytes of `word` look like a ThinkPad
+// BIOS id: two or three letters or digits, "ET", two more ("1YET65WW",
+// "N1EET82W").
+int IsThinkPadBiosId(const char* word, size_t length);
+
+// Window-free. A ThinkPad by its identity: made by IBM or LENOVO and named a
+// ThinkPad by its family, version or product, or by its BIOS id; on XP,
+// where only the BIOS strings are kept, by the BIOS id alone.
+int IsThinkPad(const MachineIdentity& id);
 
 #endif

@@ -13,6 +13,7 @@ FanWatch::FanWatch()
       flag(NULL),
       start_failed(0),
       regulating(0),
+      dual_fan(0),
       log_fn(NULL),
       log_context(NULL) {}
 
@@ -37,7 +38,8 @@ int FanWatch::StartGuard() {
   char exe[MAX_PATH];
   char line[MAX_PATH + 64];
   DWORD n = GetModuleFileNameA(NULL, exe, sizeof exe);
-  ok = ok && n > 0 && n < sizeof exe && FormatGuardCommandLine(line, sizeof line, exe, self, flag);
+  ok = ok && n > 0 && n < sizeof exe &&
+       FormatGuardCommandLine(line, sizeof line, exe, self, flag, dual_fan);
   PROCESS_INFORMATION started;  // read only after a start
   if (ok) {
     STARTUPINFOA startup;

@@ -36,6 +36,7 @@ class FanWatch {
   HANDLE flag;           // set while the fan needs handing back
   int32_t start_failed;  // its failure to start is logged once
   int32_t regulating;    // the flag is set and the marker exists
+  int32_t dual_fan;      // set before Start: the guard hands both fans back
 
  private:
   int StartGuard();

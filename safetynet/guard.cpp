@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 
+#include "ec/ecmachine.h"
 #include "ec/handback.h"
 #include "ec/portbackend.h"
 #include "log/eventlog.h"
@@ -9,7 +10,9 @@
 #include "safetynet/runmarker.h"
 #include "text/format.h"
 
-int RunGuard(HANDLE main_process, HANDLE flag) {
+int RunGuard(HANDLE main_process, HANDLE flag, int dual_fan) {
+  // Started only where the main process may write; the fans are its.
+  ec_machine.dual_fan = dual_fan;
   WaitForSingleObject(main_process, INFINITE);
   // A clean end cleared the flag after its verified hand-back.
   if (WaitForSingleObject(flag, 0) != WAIT_OBJECT_0) return 0;

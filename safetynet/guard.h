@@ -13,6 +13,7 @@ enum {
 };
 
 // The guard's exit code: 0 nothing to do or handed back, 1 it failed.
-int RunGuard(HANDLE main_process, HANDLE flag);
+// `dual_fan`: the main process regulated both fans of a dual-fan model.
+int RunGuard(HANDLE main_process, HANDLE flag, int dual_fan = 0);
 
 #endif

@@ -16,6 +16,7 @@ PKGS=(
   xvfb xauth x11-utils xdotool imagemagick
   locales fonts-wqy-microhei fonts-dejavu-core fonts-dejavu-extra
   python3
+  acpica-tools
 )
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

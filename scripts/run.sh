@@ -4,6 +4,9 @@
 #
 #   scripts/run.sh                        run until the program is ended
 #                                         (tray icon menu: 结束程序)
+#   scripts/run.sh --machine p50          the registry shows another notebook
+#                                         (its identity and DSDT; the T43 by
+#                                         default; simctl.sh machine lists them)
 #   scripts/run.sh --screenshot out.png [--after SECONDS]
 #                                         run headless, open the window from
 #                                         the tray, save a picture, stop; fails
@@ -26,12 +29,13 @@ root=$PWD
 shot=""
 after=20
 driver=winio
-usage="usage: $0 [--driver winio|pawnio] [--screenshot out.png [--after SECONDS]]"
+usage="usage: $0 [--driver winio|pawnio] [--machine NAME] [--screenshot out.png [--after SECONDS]]"
 while [ $# -gt 0 ]; do
   case "$1" in
     --screenshot) shot=$2; shift 2 ;;
     --after) after=$2; shift 2 ;;
     --driver) driver=${2:-}; shift 2 ;;
+    --machine) export QUORVEL_MACHINE=$2; shift 2 ;;
     *) echo "$usage" >&2; exit 2 ;;
   esac
 done
@@ -67,6 +71,13 @@ else
   cp "$from/sim/WinIo.dll" "$run/"
 fi
 cp scripts/demo/quorvel.ini scripts/demo/simec.ini "$run/"
+# A notebook with an EC of its own layout gets that EC too (first: the layout
+# comes before the fan's start value).
+case "${QUORVEL_MACHINE:-}" in
+  newer_ec | p50 | l380 | t43_07)
+    { echo "machine = $QUORVEL_MACHINE"; cat "$run/simec.ini"; } >"$run/simec.ini.new"
+    mv "$run/simec.ini.new" "$run/simec.ini" ;;
+esac
 cd "$run"
 
 if [ -n "$shot" ] || [ -z "${DISPLAY:-}" ]; then
@@ -75,6 +86,8 @@ if [ -n "$shot" ] || [ -z "${DISPLAY:-}" ]; then
 fi
 export QUORVEL_WINE_LIMIT=0 # the demo runs until it is ended
 export QUORVEL_WINE_STATE=$state QUORVEL_WINE_PROGRESS=1
+# The staged simctl.exe plants the machine before the program starts.
+export QUORVEL_PLANT=$run/simctl.exe
 what="WinIo DLL"
 [ "$driver" = pawnio ] && what="PawnIO device"
 say "starting Wine over the simulated $what (the first run on a machine prepares a prefix: up to a minute)"

@@ -6,7 +6,12 @@
 #                               any command of simctl (docs/simulator.md: simctl)
 #   scripts/simctl.sh scene     the scenes in scripts/demo/scenes
 #   scripts/simctl.sh scene heatwave
-#                               play one: its simctl commands, in order
+#                               play one: its simctl commands, in order; a
+#                               scene named for a machine (p50, l380, ...)
+#                               plants that machine's identity and DSDT too,
+#                               which the program reads at its next start
+#   scripts/simctl.sh machine [name]
+#                               the machines, or plant one
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 run=${QUORVEL_RUN_DIR:-$root/build/run}
@@ -32,6 +37,8 @@ if [ "$1" = scene ]; then
   f=$scenes/$2
   [ -f "$f" ] || { echo "simctl: no scene '$2' (bash $0 scene lists them)" >&2; exit 2; }
   echo "scene $2: $(describe "$f")"
+  # Quietly nothing when no machine bears the scene's name.
+  wine "$run/simctl.exe" machine "$2" </dev/null 2>/dev/null | sed 's/^/  /' || true
   grep -v '^#' "$f" | while read -r line; do
     [ -n "$line" ] || continue
     echo "  simctl $line"

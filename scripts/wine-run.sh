@@ -15,6 +15,11 @@
 #                        (WINEPREFIX, DISPLAY, TMPDIR, ...) another shell needs to
 #                        reach it: ". f; wine other.exe"
 # QUORVEL_WINE_PROGRESS=1  say what takes time
+# QUORVEL_MACHINE=name   the simulated notebook the registry shows (default
+#                        t43; simctl machine lists them)
+# QUORVEL_PLANT=simctl.exe  the tool that plants it (default: sim/simctl.exe
+#                        of the build tree the program lies in; none found,
+#                        nothing is planted)
 # QUORVEL_WINE_ONE_CPU=1   run all of it (Xvfb, wineserver, the programs) on
 #                        one CPU, as on the T43's single core; for the tests
 #                        that measure time
@@ -154,6 +159,28 @@ if [ -n "$state" ]; then
   done >"$state.new"
   mv "$state.new" "$state"
 fi
+
+# HKLM\HARDWARE is volatile: Wine builds it anew whenever its server starts
+# (and takes no lasting key below it), so the machine is planted in this
+# run's server, kept up until the cleanup ends it.
+plant_machine() {
+  local tool=${QUORVEL_PLANT:-} d
+  if [ -z "$tool" ]; then
+    d=$(cd "$(dirname "$1")" 2>/dev/null && pwd) || return 0
+    while [ "$d" != / ]; do
+      if [ -f "$d/CMakeCache.txt" ]; then
+        [ -f "$d/sim/simctl.exe" ] && tool=$d/sim/simctl.exe
+        break
+      fi
+      d=$(dirname "$d")
+    done
+  fi
+  [ -n "$tool" ] || { progress "no simctl.exe: the registry shows Wine's own machine"; return 0; }
+  wineserver -p
+  wine "$tool" machine "${QUORVEL_MACHINE:-t43}" >/dev/null ||
+    echo "wine-run: could not plant the machine ${QUORVEL_MACHINE:-t43}" >&2
+}
+plant_machine "$1"
 
 # In the background and waited for, so that a TERM ends the run at once
 # (the cleanup then stops every Wine process of the prefix).

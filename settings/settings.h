@@ -29,6 +29,7 @@ struct Settings {
   int32_t tray_temp;       // the tray icon shows the highest temperature in digits
   int32_t driver;          // the port driver: 0 auto (PawnIO when it opens), 1 WinIo, 2 PawnIO
   int32_t log_readings;    // seconds between readings logged without a command; 0: none
+  int32_t trust_ec;        // 1: regulate where the firmware check did not recognise the firmware
 };
 
 #endif

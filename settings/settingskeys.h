@@ -102,6 +102,8 @@ inline constexpr SettingKey kSettingKeys[] = {
     // the chart takes the default when the echo does not say.
     {"LogReadings=", SETTING_RANGED, SETTING_FIELD(log_readings), 1, {60}, {{0, 86400, 0}},
      NOTE_NOT_A_NUMBER, -7, "读数记录间隔= ", " (关闭)"},
+    {"TrustEc=", SETTING_INT, SETTING_FIELD(trust_ec), 1, {0}, {kAnyInt},
+     NOTE_NOT_A_NUMBER, 0, "", ""},
 };
 // clang-format on
 

@@ -56,6 +56,11 @@ const Scalar kScalars[] = {
        return s.regs[SIM_REG_RPM_LOW] | s.regs[SIM_REG_RPM_HIGH] << 8;
      }},
     {"driver_open", [](const SimEcState& s) -> uint32_t { return (uint32_t)s.driver_open; }},
+    {"machine", [](const SimEcState& s) -> uint32_t { return (uint32_t)s.machine; }},
+    {"select_writes",
+     [](const SimEcState& s) -> uint32_t { return s.counters.reg_writes[SIM_REG_FAN_SELECT]; }},
+    {"fan2", [](const SimEcState& s) -> uint32_t { return s.fan2; }},
+    {"rpm2", [](const SimEcState& s) -> uint32_t { return (uint32_t)(s.rpm2 + 0.5); }},
 };
 #undef COUNTER
 

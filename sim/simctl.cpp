@@ -7,6 +7,7 @@
 //       starts the simulated PawnIO device, makes the simulated EC it serves
 //       (from simec.ini), puts the module file beside the program unless one
 //       is there, and runs the program; its exit code is simctl's
+//   simctl machine [name]   the notebook the registry shows: list, or plant one
 // The channel is -c, else the one in simec.ini beside this program, else the
 // default. Exit code 0 done, 1 refused, 2 no simulated EC or bad usage.
 #include <windows.h>
@@ -17,6 +18,7 @@
 #include "sim/simcontrol.h"
 #include "sim/simpawnio.h"
 #include "sim/simpawniohost.h"
+#include "sim/simnotebook.h"
 
 namespace {
 
@@ -79,6 +81,26 @@ int RunOverPawnIo(const char* channel, int argc, char** argv) {
   return (int)code;
 }
 
+// Not the EC's but the registry's: which notebook Windows shows the program.
+int Machine(int argc, char** argv) {
+  if (argc == 0) {
+    for (int i = 0; i < SimNotebookCount(); i++)
+      printf("  %-14s %s\n", SimNotebookAt(i).name, SimNotebookAt(i).what);
+    return 0;
+  }
+  const SimNotebook* machine = FindSimNotebook(argv[0]);
+  if (!machine) {
+    fprintf(stderr, "simctl: no machine '%s' (simctl machine lists them)\n", argv[0]);
+    return 2;
+  }
+  if (!PlantSimNotebook(*machine)) {
+    fprintf(stderr, "simctl: could not plant machine %s in the registry\n", machine->name);
+    return 1;
+  }
+  printf("machine %s: %s\n", machine->name, machine->what);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,6 +121,7 @@ int main(int argc, char** argv) {
   if (argc - first >= 2 && strcmp(argv[first], "pawnio") == 0 &&
       strcmp(argv[first + 1], "run") == 0)
     return RunOverPawnIo(channel, argc - first - 2, argv + first + 2);
+  if (strcmp(argv[first], "machine") == 0) return Machine(argc - first - 1, argv + first + 1);
   // The words again as one line, in the language SimControl::Command speaks.
   char line[256];
   if (!SimJoinWords(argc - first, argv + first, line, sizeof line)) {

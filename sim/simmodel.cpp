@@ -12,6 +12,8 @@
 const uint8_t sim_sensor_regs[SIM_SENSORS] = {0x78, 0x79, 0x7A, 0x7B, 0x7C, 0x7D,
                                               0x7E, 0x7F, 0xC0, 0xC1, 0xC2, 0xC3};
 
+const char* const sim_machine_names[MACHINE_COUNT] = {"t43", "newer_ec", "p50", "l380", "t43_07"};
+
 namespace {
 
 enum {
@@ -46,17 +48,29 @@ double AutoRpm(int max_temp) {
   return kLevelRpm[1 + (max_temp - 45) / 5];
 }
 
+// A newer EC's 0xC0..0xC3 are no sensors: what they hold then.
+const uint8_t kNewerHighBytes[4] = {0xA5, 0xFF, 0x93, 0x81};
+
+bool Newer(const SimEcState& s) { return s.machine != MACHINE_T43 && s.machine != MACHINE_T43_07; }
+
+int SensorsOf(const SimEcState& s) { return Newer(s) ? 8 : SIM_SENSORS; }
+
+bool SecondFanSelected(const SimEcState& s) {
+  return s.machine == MACHINE_P50 && (s.regs[SIM_REG_FAN_SELECT] & 1);
+}
+
 int MaxPresentTemp(const SimEcState& s) {
   int m = 0;
-  for (int i = 0; i < SIM_SENSORS; i++) {
+  for (int i = 0; i < SensorsOf(s); i++) {
     uint8_t t = s.regs[sim_sensor_regs[i]];
     if (t != SIM_TEMP_ABSENT && t > m) m = t;
   }
   return m;
 }
 
-double TargetRpm(const SimEcState& s) {
-  uint8_t fan = s.regs[SIM_REG_FAN];
+double TargetRpm(const SimEcState& s, uint8_t fan) {
+  // The L380 runs its own way whatever 0x2F holds; the quirk's 0x07 is the curve.
+  if (s.machine == MACHINE_L380 || s.start_quirk) return AutoRpm(MaxPresentTemp(s));
   if (fan & SIM_FAN_AUTO) return AutoRpm(MaxPresentTemp(s));
   if (fan & 0x40) return kFullSpeedRpm;
   return kLevelRpm[fan & 7];
@@ -69,20 +83,29 @@ uint8_t TempByte(double t) {
   return (uint8_t)r;
 }
 
+uint8_t RpmByte(double rpm, int high) {
+  long r = lround(rpm);
+  if (r < 0) r = 0;
+  if (r > 0xFFFF) r = 0xFFFF;
+  return (uint8_t)(high ? r >> 8 : r & 0xFF);
+}
+
 void Publish(SimEcState& s) {
-  for (int i = 0; i < SIM_SENSORS; i++) {
+  for (int i = 0; i < SensorsOf(s); i++) {
     uint8_t reg = sim_sensor_regs[i];
     if (s.pinned[reg]) continue;
     s.regs[reg] = s.absent[reg] ? (uint8_t)SIM_TEMP_ABSENT : TempByte(s.temp[i]);
   }
-  long rpm = lround(s.rpm);
-  if (rpm < 0) rpm = 0;
-  if (rpm > 0xFFFF) rpm = 0xFFFF;
-  if (!s.pinned[SIM_REG_RPM_LOW]) s.regs[SIM_REG_RPM_LOW] = (uint8_t)(rpm & 0xFF);
-  if (!s.pinned[SIM_REG_RPM_HIGH]) s.regs[SIM_REG_RPM_HIGH] = (uint8_t)(rpm >> 8);
+  if (!s.pinned[SIM_REG_RPM_LOW]) s.regs[SIM_REG_RPM_LOW] = RpmByte(s.rpm, 0);
+  if (!s.pinned[SIM_REG_RPM_HIGH]) s.regs[SIM_REG_RPM_HIGH] = RpmByte(s.rpm, 1);
 }
 
 double Cooling(double rpm) { return 1.0 + kCoolPerKrpm * rpm / 1000.0; }
+
+// Two fans cool as one at their mean speed.
+double CoolingRpm(const SimEcState& s) {
+  return s.machine == MACHINE_P50 ? (s.rpm + s.rpm2) / 2 : s.rpm;
+}
 
 // A first-order lag over dt: exact for a constant target.
 double Lag(double value, double target, double dt_s, double tau_s) {
@@ -96,8 +119,10 @@ double Rise(const SimEcState& s, double rpm) {
 }
 
 void Step(SimEcState& s, double dt_s) {
-  s.rpm = Lag(s.rpm, TargetRpm(s), dt_s, kFanTauS);
-  s.core = Lag(s.core, s.ambient + Rise(s, s.rpm), dt_s, kCoreTauS / Cooling(s.rpm));
+  s.rpm = Lag(s.rpm, TargetRpm(s, s.regs[SIM_REG_FAN]), dt_s, kFanTauS);
+  if (s.machine == MACHINE_P50) s.rpm2 = Lag(s.rpm2, TargetRpm(s, s.fan2), dt_s, kFanTauS);
+  double cooling_rpm = CoolingRpm(s);
+  s.core = Lag(s.core, s.ambient + Rise(s, cooling_rpm), dt_s, kCoreTauS / Cooling(cooling_rpm));
   for (int i = 0; i < SIM_SENSORS; i++) {
     const SensorModel& m = kSensors[i];
     double t = s.ambient + m.share * (s.core - s.ambient) + m.offset;
@@ -128,8 +153,41 @@ void SimRestart(SimEcState& s) {
   }
   s.step_rest_ms = 0;
   Publish(s);
-  s.rpm = TargetRpm(s);
+  s.rpm = TargetRpm(s, s.regs[SIM_REG_FAN]);
+  s.rpm2 = s.machine == MACHINE_P50 ? TargetRpm(s, s.fan2) : 0;
   Publish(s);
+}
+
+void SimSetMachine(SimEcState& s, int machine) {
+  s.machine = machine;
+  s.regs[SIM_REG_REVISION] = Newer(s) ? 3 : 0;
+  for (int i = 8; i < SIM_SENSORS; i++) {
+    uint8_t reg = sim_sensor_regs[i];
+    s.pinned[reg] = Newer(s);
+    if (Newer(s)) s.regs[reg] = kNewerHighBytes[i - 8];
+  }
+  s.start_quirk = machine == MACHINE_T43_07;
+  if (s.start_quirk) s.regs[SIM_REG_FAN] = SIM_QUIRK_START;
+  s.fan2 = SIM_FAN_AUTO;
+  s.regs[SIM_REG_FAN_SELECT] = 0;
+}
+
+uint8_t SimHostRead(const SimEcState& s, int reg) {
+  if (SecondFanSelected(s)) {
+    if (reg == SIM_REG_FAN) return s.fan2;
+    if (reg == SIM_REG_RPM_LOW) return RpmByte(s.rpm2, 0);
+    if (reg == SIM_REG_RPM_HIGH) return RpmByte(s.rpm2, 1);
+  }
+  return s.regs[reg & 0xFF];
+}
+
+void SimHostStore(SimEcState& s, int reg, uint8_t value) {
+  if (reg == SIM_REG_FAN && SecondFanSelected(s)) {
+    s.fan2 = value;
+    return;
+  }
+  if (reg == SIM_REG_FAN) s.start_quirk = 0;  // any write sets it right
+  s.regs[reg & 0xFF] = value;
 }
 
 void SimAdvance(SimEcState& s, uint32_t ms) {

@@ -39,7 +39,7 @@ bool IntermittentHit(SimEcState& s) {
 }
 
 uint8_t ValueToSend(SimEcState& s, int reg) {
-  uint8_t v = s.regs[reg];
+  uint8_t v = SimHostRead(s, reg);
   if (s.fault[FAULT_RANGE] && reg == (s.fault[FAULT_RANGE] & 0xFF)) return RANGE_BYTE;
   if (s.fault[FAULT_FLAP] && reg == (s.fault[FAULT_FLAP] & 0xFF)) {
     s.flap_turn = !s.flap_turn;
@@ -58,13 +58,14 @@ void Deliver(SimEcState& s, uint8_t v) {
 
 void StoreByHost(SimEcState& s, int reg, uint8_t v) {
   s.counters.write_transactions++;
+  s.counters.reg_writes[reg & 0xFF]++;
   if (reg == SIM_REG_FAN) {
     s.counters.fan_write_log[s.counters.fan_writes % SIM_FAN_LOG] = v;
     s.counters.fan_writes++;
     if (s.fault[FAULT_FAN_REFUSE]) return;
     if (s.fault[FAULT_FAN_ALTER]) v = (uint8_t)(v ^ (s.fault[FAULT_FAN_ALTER] & 0xFF));
   }
-  s.regs[reg] = v;
+  SimHostStore(s, reg, v);
 }
 
 // The EC takes the byte in its input buffer. A value read for the host

@@ -19,7 +19,10 @@ enum {
   SIM_FAN_AUTO = 0x80,
   SIM_REG_RPM_LOW = 0x84,
   SIM_REG_RPM_HIGH = 0x85,
-  SIM_TEMP_ABSENT = 0x80,  // what a temperature register with no sensor reads
+  SIM_TEMP_ABSENT = 0x80,     // what a temperature register with no sensor reads
+  SIM_REG_FAN_SELECT = 0x31,  // bit 0: the second fan, on a machine that has one
+  SIM_REG_REVISION = 0xEF,    // the EC's functional revision
+  SIM_QUIRK_START = 0x07,     // what 0x2F may read at boot on IBM-era ECs
 };
 
 #endif

@@ -155,6 +155,12 @@ int SimApplySetting(SimEcState& s, const char* key, const char* value) {
   } else if (strcmp(key, "junk") == 0) {
     ok = ParseInt(value, 0, 1, &v);
     if (ok) s.junk = (int32_t)v;
+  } else if (strcmp(key, "machine") == 0) {
+    for (int m = 0; m < MACHINE_COUNT && !ok; m++)
+      if (strcmp(value, sim_machine_names[m]) == 0) {
+        SimSetMachine(s, m);
+        ok = true;
+      }
   } else if (strcmp(key, "absent") == 0) {
     ok = ParseAbsent(s, value);
   } else if (strcmp(key, "channel") == 0) {

@@ -50,6 +50,17 @@ extern const SimFaultInfo sim_fault_info[FAULT_COUNT];
 
 enum SimProfile { PROFILE_CONSTANT = 0, PROFILE_CYCLE = 1 };
 
+// The machines whose EC layouts the program must tell apart (`machine =`).
+enum SimMachine {
+  MACHINE_T43 = 0,  // revision 0, twelve sensors, one fan: as always
+  MACHINE_NEWER,    // revision 3: sensors only at 0x78..0x7F, other bytes at 0xC0..0xC3
+  MACHINE_P50,      // as the newer one, with two fans behind bit 0 of 0x31
+  MACHINE_L380,     // as the newer one, regulated elsewhere: 0x2F means nothing
+  MACHINE_T43_07,   // the T43 whose 0x2F reads 0x07 at boot while its curve runs
+  MACHINE_COUNT
+};
+extern const char* const sim_machine_names[MACHINE_COUNT];
+
 struct SimCounters {
   uint32_t status_reads, data_reads, port_writes, other_port_calls;
   uint32_t failed_calls;               // calls that a fault made fail
@@ -59,6 +70,7 @@ struct SimCounters {
   uint8_t fan_write_log[SIM_FAN_LOG];  // the host's values, fan_writes % 16 next
   uint32_t init_calls, shutdown_calls;
   uint32_t closed_port_calls;  // port calls that came while the driver was stopped
+  uint32_t reg_writes[256];    // WR_EC per register whose value the EC took
 };
 
 struct SimEcState {
@@ -104,6 +116,12 @@ struct SimEcState {
   double temp[SIM_SENSORS];
   double rpm;
 
+  // The machine of the scene and what it adds to the T43's EC.
+  int32_t machine;      // SimMachine
+  int32_t start_quirk;  // 0x2F shows 0x07 but the curve runs, until the host writes it
+  uint8_t fan2;         // MACHINE_P50: the second fan's 0x2F
+  double rpm2;
+
   SimCounters counters;
 };
 
@@ -127,6 +145,17 @@ int SimStartState(SimEcState& s, const char* text);
 
 // Puts the start state of the current scenario into registers and model.
 void SimRestart(SimEcState& s);
+
+// Sets up the machine's registers: its revision at 0xEF, the bytes that are
+// no sensors, the start quirk's 0x07.
+void SimSetMachine(SimEcState& s, int machine);
+
+// A register as the host reads it: on the P50 with bit 0 of 0x31 set, 0x2F
+// and 0x84/0x85 are the second fan's.
+uint8_t SimHostRead(const SimEcState& s, int reg);
+
+// A register the host wrote, by the machine's rules.
+void SimHostStore(SimEcState& s, int reg, uint8_t value);
 
 // Lets ms milliseconds of model time pass.
 void SimAdvance(SimEcState& s, uint32_t ms);

@@ -110,4 +110,85 @@ TEST(Decide, WatchOnlyWarnsAtTheCriticalTemperatureAndNeverHoldsTheFan) {
   RunReadings(settings, rows, sizeof rows / sizeof rows[0]);
 }
 
+// The first reading's 0x07 on a family that shows it at boot is the
+// firmware's: smart mode commands what the temperature calls for at once,
+// even 7; BIOS mode leaves it; manual mode writes the level it holds.
+TEST(Decide, TheStartQuirksSevenCountsAsTheFirmwares) {
+  Settings settings;
+  SetDefaultSettings(settings);
+  settings.active = 1;
+  struct {
+    FanMode mode;
+    int fan, cpu, quirk;
+    const char* manual;
+    const char* command;  // NULL: none
+    int level, holds_fan;
+  } const cases[] = {
+      {ModeSmart, 0x07, 66, 1, "", "智能", 7, 0},
+      {ModeSmart, 0x07, 66, 0, "", NULL, 0, 1},
+      {ModeSmart, 0x07, 57, 1, "", "智能", 3, 0},
+      {ModeSmart, 0x07, 57, 0, "", "智能", 5, 1},
+      {ModeSmart, 0x03, 57, 1, "", NULL, 0, 1},
+      {ModeBios, 0x07, 57, 1, "", NULL, 0, 0},
+      {ModeBios, 0x07, 57, 0, "", "模式切换", 0x80, 1},
+      {ModeManual, 0x07, 57, 1, "7", "Manual", 7, 0},
+      {ModeManual, 0x07, 57, 0, "7", NULL, 0, 1},
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(testing::Message() << "case " << i);
+    FanMode previous = ModeSmart;  // the quirk needs no start in BIOS mode
+    OverheatState overheat;
+    memset(&overheat, 0, sizeof overheat);
+    int32_t refused = -1;
+    DecisionCarry carry = {previous, overheat, refused};
+    EcSnapshot reading = Reading(c.fan, c.cpu);
+    DecisionInput in = {&reading, c.mode, c.manual, 0, c.quirk};
+    Decision d;
+    Decide(settings, in, carry, d);
+    EXPECT_EQ(c.command != NULL, d.command != 0);
+    if (c.command && d.command) {
+      EXPECT_STREQ(c.command, d.command_text);
+      EXPECT_EQ(c.level, d.level);
+    }
+    EXPECT_EQ(c.holds_fan, d.holds_fan);
+  }
+}
+
+// Eight sensors: the bytes above them (a newer EC's 0xC0.. hold anything)
+// are neither listed nor the highest; two fans: both speeds shown and logged.
+TEST(SampleTexts, EightSensorsAndTwoFans) {
+  EcSnapshot r = Reading(0x03, 55);
+  r.eight_sensors = 1;
+  for (int i = 8; i < SENSOR_COUNT; i++) r.sensor_temp[i] = 0x7F;
+  r.sensor_temp[5] = r.sensor_temp[7] = 0x80;
+  r.fan_rpm_low = 0xB0, r.fan_rpm_high = 0x04;  // 1200
+  r.two_speeds = TWO_FANS;
+  r.fan2_control = 0x03;
+  r.fan2_rpm_low = 0x14, r.fan2_rpm_high = 0x05;  // 1300
+  EXPECT_EQ(8, SensorCount(r));
+  EXPECT_EQ(55, HighestTemperature(r, ""));
+  SampleTexts t;
+  BuildSampleTexts(r, 55, 1, t);
+  EXPECT_EQ("1200 RPM / 1300 RPM", std::string(t.fan_speed));
+  EXPECT_EQ("风扇: 0x03 / 最高: 55℃ (55 30 30 30 30 无 30 无) / 风扇2: 0x03, 1300 RPM",
+            std::string(t.status_line));
+  EXPECT_EQ(std::string::npos, std::string(t.temperatures).find("BUS"));
+  EXPECT_NE(std::string::npos, std::string(t.temperatures).find("BAT 30℃ (0x7e)"));
+
+  r.two_speeds = SECOND_TACH;
+  r.fan2_rpm_low = r.fan2_rpm_high = 0;
+  BuildSampleTexts(r, 55, 1, t);
+  EXPECT_EQ("1200 RPM / 关闭", std::string(t.fan_speed));
+  EXPECT_EQ("风扇: 0x03 / 最高: 55℃ (55 30 30 30 30 无 30 无) / 风扇2: 0 RPM",
+            std::string(t.status_line));
+
+  // The same bytes on the T43's twelve: as ever.
+  r.eight_sensors = 0;
+  r.two_speeds = 0;
+  EXPECT_EQ(127, HighestTemperature(r, ""));
+  BuildSampleTexts(r, 127, 1, t);
+  EXPECT_EQ("1200 RPM", std::string(t.fan_speed));
+}
+
 }  // namespace

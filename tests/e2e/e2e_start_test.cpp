@@ -100,14 +100,6 @@ std::string SystemText(DWORD error) {
   return s;
 }
 
-// Clicks away the program's message box `box` while it still runs; true when
-// the program then ended within 5 s, with its exit code in `code`.
-bool DismissBox(ProgramRun& run, HWND box, DWORD* code) {
-  if (!run.Running()) return false;
-  run.window_ = box;
-  return run.Click(IDOK) && run.WaitExit(5000, code);
-}
-
 // One failed step as the box tells it: the step, the error with the
 // system's text, and the advice on its own line when there is one.
 std::string StepLines(const std::string& step, DWORD error, const char* advice) {
@@ -132,7 +124,7 @@ void ExpectOnlyTheBox(ProgramRun& run, const std::string& expected, uint32_t ini
   EXPECT_EQ(expected, run.Text(0xFFFF));  // the message box's text control
   EXPECT_EQ(NULL, run.WaitWindow(0, false));
   DWORD code = 99;
-  ASSERT_TRUE(DismissBox(run, box, &code));
+  ASSERT_TRUE(run.DismissBox(box, &code));
   EXPECT_EQ(1u, code);
   EXPECT_FALSE(run.LogExists(run.dir_));
   SimEcState s = run.Snap();
@@ -397,7 +389,7 @@ TEST_F(StartTest, NameHeldByAnotherProgramSaysSoAndEndsWithCode3) {
     EXPECT_EQ(1, Count(log, "\r\n")) << log;
     EXPECT_EQ(1, Count(log, std::string("] ") + kNameHeld + "\r\n")) << log;
     DWORD code = 99;
-    ASSERT_TRUE(DismissBox(*this, box, &code));
+    ASSERT_TRUE(DismissBox(box, &code));
     EXPECT_EQ(3u, code);
     SimEcState s = Snap();
     EXPECT_EQ(0u, s.counters.init_calls);

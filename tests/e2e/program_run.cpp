@@ -6,6 +6,7 @@
 
 #include "res/resource.h"
 #include "sim/simpawniohost.h"
+#include "sim/simnotebook.h"
 #include "tests/support/logread.h"
 #include "tests/support/scratch.h"
 
@@ -42,6 +43,19 @@ BOOL CALLBACK Match(HWND window, LPARAM param) {
   return FALSE;
 }
 
+// The EC a scene names (`machine = p50`), whose notebook the registry then
+// shows; the T43 where it names none.
+std::string SceneMachine(const char* scene) {
+  std::string name = "t43";
+  for (const char* line = scene; line && *line;
+       line = strchr(line, '\n') ? strchr(line, '\n') + 1 : "") {
+    char key[16], value[32];
+    if (sscanf(line, " %15[a-z_] = %31[a-z0-9_]", key, value) == 2 && strcmp(key, "machine") == 0)
+      name = value;
+  }
+  return name;
+}
+
 }  // namespace
 
 void ProgramRun::SetUp() {
@@ -54,6 +68,7 @@ void ProgramRun::SetUp() {
   dir_ = std::string(tmp) + name;
   exe_dir_ = dir_;
   work_dir_.clear();
+  machine_ = nullptr;
   snprintf(channel_, sizeof channel_, "QuorvelE2e%lu_%d", GetCurrentProcessId(), serial);
 }
 
@@ -145,11 +160,33 @@ void ProgramRun::Prepare(const char* settings, const char* scene, int layout) {
   WriteText(exe_dir_ + "\\simec.ini", ini.c_str());
   WriteText(dir_ + "\\quorvel.ini", settings);
   ASSERT_EQ(1, sim_.Create(channel_, scene)) << "bad scene: " << scene;
+  std::string name = machine_ ? machine_ : SceneMachine(scene);
+  const SimNotebook* notebook = FindSimNotebook(name.c_str());
+  ASSERT_NE(nullptr, notebook) << "no notebook " << name;
+  ASSERT_EQ(1, PlantSimNotebook(*notebook)) << name;
 }
 
-bool ProgramRun::Launch() {
+bool ProgramRun::LaunchAnother(const char* arguments, PROCESS_INFORMATION* process) {
   std::string exe = exe_dir_ + "\\quorvel.exe";
   std::string line = "\"" + exe + "\"";
+  if (arguments) line = line + " " + arguments;
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  *process = {};
+  return CreateProcessA(exe.c_str(), &line[0], NULL, NULL, FALSE, 0, NULL, exe_dir_.c_str(), &si,
+                        process) != 0;
+}
+
+bool ProgramRun::DismissBox(HWND box, DWORD* code) {
+  if (!Running()) return false;
+  window_ = box;
+  return Click(IDOK) && WaitExit(5000, code);
+}
+
+bool ProgramRun::Launch(const char* arguments) {
+  std::string exe = exe_dir_ + "\\quorvel.exe";
+  std::string line = "\"" + exe + "\"";
+  if (arguments) line = line + " " + arguments;
   STARTUPINFOA si;
   memset(&si, 0, sizeof si);
   si.cb = sizeof si;

@@ -53,8 +53,14 @@ class ProgramRun : public ::testing::Test {
   // folder the program should read it from. The simulated EC is made here
   // from `scene`, before the program starts, and stays ours until TearDown.
   void Prepare(const char* settings, const char* scene, int layout = kPlain);
+  // The notebook the registry shows the program, planted by Prepare: a name
+  // of sim/simnotebook.h ("p50", "no_dsdt", ...); the T43 unless a test asks.
+  void UseMachine(const char* name) { machine_ = name; }
   void WriteText(const std::string& path, const char* text);
-  bool Launch();
+  bool Launch(const char* arguments = nullptr);
+  // Another copy of the program beside ours, in its folder; the caller
+  // closes the handles in `process`.
+  bool LaunchAnother(const char* arguments, PROCESS_INFORMATION* process);
 
   // The main window of our process, found by its caption; visible unless
   // `visible` is false. NULL after `ms`.
@@ -62,6 +68,9 @@ class ProgramRun : public ::testing::Test {
   // Another top-level window of our process by class and caption.
   HWND FindOwnWindow(const char* cls, const char* caption);
   bool WaitExit(DWORD ms, DWORD* code);
+  // Clicks away the program's message box `box` while it still runs; true
+  // when the program then ended within 5 s, with its exit code in `code`.
+  bool DismissBox(HWND box, DWORD* code);
   // The processes `parent` started that still run (the guard of the program).
   static std::vector<DWORD> Children(DWORD parent);
   static bool WaitGone(DWORD pid, DWORD ms);
@@ -101,6 +110,7 @@ class ProgramRun : public ::testing::Test {
   // the cycle timer when nothing else asks) has run and ended.
   bool SyncToCycle(DWORD ms);
 
+  const char* machine_ = nullptr;
   std::string dir_;       // scratch folder
   std::string exe_dir_;   // where the program and the driver lie
   std::string work_dir_;  // its working directory: exe_dir_ unless kElsewhere

@@ -42,4 +42,31 @@ TEST(GuardArguments, OnlyTheGuardSwitchWithTwoHandles) {
       << "cut short";
 }
 
+// A dual-fan model's guard hands both fans back: the word after the handles.
+TEST(GuardArguments, DualFanWordAfterTheHandles) {
+  struct {
+    const char* arguments;
+    int guard, dual;
+  } const cases[] = {
+      {"--guard 124 88 dual", 1, 1},  {"--guard 124 88", 1, 0},        {"--guard 124 88dual", 0, 0},
+      {"--guard 124 88 duals", 0, 0}, {"--guard 124 88 dual 1", 0, 0}, {"--guard 124 dual", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    void *process = NULL, *flag = NULL;
+    int dual = -1;
+    EXPECT_EQ(c.guard, ParseGuardArguments(c.arguments, &process, &flag, &dual));
+    if (c.guard) {
+      EXPECT_EQ(c.dual, dual);
+    }
+  }
+  char text[64];
+  ASSERT_EQ(1, FormatGuardCommandLine(text, sizeof text, "C:\\q.exe", (void*)4, (void*)8, 1));
+  EXPECT_STREQ("\"C:\\q.exe\" --guard 4 8 dual", text);
+  void *process = NULL, *flag = NULL;
+  int dual = 0;
+  ASSERT_EQ(1, ParseGuardArguments(text + strlen("\"C:\\q.exe\""), &process, &flag, &dual));
+  EXPECT_EQ(1, dual);
+}
+
 }  // namespace
