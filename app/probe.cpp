@@ -124,7 +124,9 @@ int RunProbe(int driver) {
   static ProbeFacts facts;  // large for a stack
   memset(&facts, 0, sizeof facts);
   DescribeWindows(facts);
-  facts.backend = "-";  // no driver started
+  // What was asked, until a backend starts and names itself.
+  static const char* const kAsked[] = {"auto", "WinIo", "PawnIO"};
+  facts.backend = driver >= 0 && driver <= 2 ? kAsked[driver] : "auto";
   ReadMachineIdentity(facts.id);
   facts.model = LookUpModel(facts.id.bios_version);
   CheckFirmware(facts.id, facts.model, facts.firmware);

@@ -114,7 +114,7 @@ TEST_F(ProbeTest, WithoutTheDriverReportsWhyAndReadsNothing) {
   EXPECT_EQ(0u, Probe(&shown));
   std::string report = Report();
   EXPECT_EQ(report, shown);
-  EXPECT_NE(std::string::npos, report.find("\r\nBackend: WinIo, not started: ")) << report;
+  EXPECT_NE(std::string::npos, report.find("\r\nBackend: auto, not started: ")) << report;
   EXPECT_NE(std::string::npos, report.find("\r\nEC: not read\r\n")) << report;
   EXPECT_NE(std::string::npos, report.find("\r\nFirmware check: CHECKED: ")) << report;
   EXPECT_EQ(0u, Snap().counters.status_reads);
