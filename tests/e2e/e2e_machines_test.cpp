@@ -6,6 +6,7 @@
 // a write of 0x31.
 #include <stdio.h>
 
+#include <ostream>
 #include <string>
 
 #include "res/resource.h"
@@ -38,6 +39,9 @@ const Scene kScenes[] = {
     {"bad_dsdt", "t43", 57, 1, 3, 0, "; TrustEc=1: 仍然调节风扇", "TrustEc=1\n"},
     {"l380", "l380", 57, 0, 0, 0, "只监视, 不写 EC", "TrustEc=1\n"},
 };
+
+// A failure names the row, not its bytes.
+void PrintTo(const Scene& c, std::ostream* os) { *os << c.registry << " " << c.trust_ec; }
 
 const uint32_t kEightSensorReading = 2 * 11;
 
