@@ -10,6 +10,7 @@
 #include "app/probereport.h"
 #include "ec/acquire.h"
 #include "ec/eclock.h"
+#include "ec/ecmachine.h"
 #include "ec/ecport.h"
 #include "ec/sharedbus.h"
 #include "ec/winio.h"
@@ -63,6 +64,11 @@ void ReadEc(ProbeFacts& f) {
     return;
   }
   ResetEcTrace();
+  // The EC layer's own gate keeps 0x2F and 0x31 unwritten; the first reading
+  // takes the layout the EC's revision names, and one fan is read.
+  ResetEcMachine();
+  ec_machine.may_write = 0;
+  ec_machine.revision_state = EC_REVISION_WANTED;
   {
     EcLock lock(0, NULL);
     // Other tools that keep to the shared mutexes wait for the probe's reads.

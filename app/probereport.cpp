@@ -83,7 +83,7 @@ void ComposeProbeReport(const ProbeFacts& f, char* out, int size) {
     const EcSnapshot& r = f.reading;
     AppendFormat(out, size, "Verified reading: fan 0x%02X, speed %u, temperatures", r.fan_control,
                  (unsigned)(r.fan_rpm_low | r.fan_rpm_high << 8));
-    for (int i = 0; i < SENSOR_COUNT; i++) AppendFormat(out, size, " %02X", r.sensor_temp[i]);
+    for (int i = 0; i < SensorCount(r); i++) AppendFormat(out, size, " %02X", r.sensor_temp[i]);
     AppendText(out, size, "\r\n");
   } else {
     AppendText(out, size, "Verified reading: failed (no two passes agreed)\r\n");
