@@ -56,7 +56,10 @@ stop() {
 }
 trap stop EXIT
 
-(cd "$run" && QUORVEL_WINE_LIMIT=$((warmup + seconds + 120)) exec "$root/scripts/wine-run.sh" quorvel.exe) &
+# The registry shows the T43, planted by the build's simctl.
+plant=$(cd "$build" && pwd)/sim/simctl.exe
+(cd "$run" && QUORVEL_PLANT=$plant QUORVEL_WINE_LIMIT=$((warmup + seconds + 120)) \
+  exec "$root/scripts/wine-run.sh" quorvel.exe) &
 runner=$!
 
 # Descendants of the runner, one pid a line.

@@ -13,7 +13,7 @@ case "$chart" in /*) ;; *) chart="$root/$chart" ;; esac
 
 bash scripts/bootstrap.sh
 cmake --preset mingw >/dev/null
-cmake --build --preset mingw --target quorvel sim_winio logchart
+cmake --build --preset mingw --target quorvel sim_winio simctl logchart
 
 run=build/demo-log
 rm -rf "$run"
@@ -23,6 +23,8 @@ sed 's/^cycle=.*/cycle=1/' scripts/demo/quorvel.ini >"$run/quorvel.ini"
 cp scripts/demo/simec.ini "$run/"
 cd "$run"
 echo "recording the demo's log for $seconds s ..."
+# The registry shows the T43, planted by the build's simctl.
+export QUORVEL_PLANT=$root/build/mingw/sim/simctl.exe
 QUORVEL_WINE_LIMIT=$seconds "$root/scripts/wine-run.sh" quorvel.exe || true
 "$root/scripts/wine-run.sh" logchart.exe -o demo-log.svg quorvel.log
 mkdir -p "$(dirname "$chart")"

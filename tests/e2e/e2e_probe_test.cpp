@@ -26,7 +26,8 @@ class ProbeTest : public ProgramRun {
     EXPECT_TRUE(Children(process_.dwProcessId).empty()) << "a guard was started";
     EXPECT_EQ(NULL, WaitWindow(0, false)) << "a main window";
     window_ = box;
-    *shown = Text(0xFFFF);
+    // The box may be found before its text is set.
+    EXPECT_TRUE(WaitFor([&] { return !(*shown = Text(0xFFFF)).empty(); }, 5000));
     DWORD code = 99;
     EXPECT_TRUE(DismissBox(box, &code));
     return code;
@@ -150,22 +151,17 @@ TEST_F(ProbeTest, WhileTheProgramRunsTouchesNothing) {
   ASSERT_TRUE(Launch());
   ASSERT_TRUE(WaitWindow(15000));
   SimEcState before = Snap();
-  std::string exe = exe_dir_ + "\\quorvel.exe";
-  std::string line = "\"" + exe + "\" /probe";
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION probe = {};
-  ASSERT_TRUE(CreateProcessA(exe.c_str(), &line[0], NULL, NULL, FALSE, 0, NULL, exe_dir_.c_str(),
-                             &si, &probe));
+  PROCESS_INFORMATION probe;
+  ASSERT_TRUE(LaunchAnother("/probe", &probe));
   std::pair<DWORD, HWND> box(probe.dwProcessId, (HWND)NULL);
+  char text[256] = "";
+  // Until the box shows its text: it may be found before that is set.
   EXPECT_TRUE(WaitFor(
       [&] {
         EnumWindows(FindBoxOf, (LPARAM)&box);
-        return box.second != NULL;
+        return box.second && GetDlgItemTextA(box.second, 0xFFFF, text, sizeof text) > 0;
       },
       15000));
-  char text[256] = "";
-  if (box.second) GetDlgItemTextA(box.second, 0xFFFF, text, sizeof text);
   EXPECT_STREQ("Quorvel 正在运行. 请先结束它, 再运行 quorvel.exe /probe.", text);
   if (box.second) PostMessageA(box.second, WM_COMMAND, IDOK, 0);
   DWORD code = 99;

@@ -306,13 +306,8 @@ TEST_F(WatchOnceTest, SecondCopyShowsTheFirstAndEndsWithoutTheDriver) {
   StartRegulating(kCases[1]);  // hidden in the tray
   ASSERT_EQ(NULL, WaitWindow(200, true));
   ASSERT_TRUE(WaitWindow(1000, false));
-  std::string exe = exe_dir_ + "\\quorvel.exe";
-  std::string line = "\"" + exe + "\"";
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION second = {};
-  ASSERT_TRUE(CreateProcessA(exe.c_str(), &line[0], NULL, NULL, FALSE, 0, NULL, exe_dir_.c_str(),
-                             &si, &second));
+  PROCESS_INFORMATION second;
+  ASSERT_TRUE(LaunchAnother(nullptr, &second));
   EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(second.hProcess, 15000));
   DWORD code = 99;
   GetExitCodeProcess(second.hProcess, &code);

@@ -145,6 +145,17 @@ void ProgramRun::Prepare(const char* settings, const char* scene, int layout) {
   ASSERT_EQ(1, PlantSimNotebook(*notebook)) << name;
 }
 
+bool ProgramRun::LaunchAnother(const char* arguments, PROCESS_INFORMATION* process) {
+  std::string exe = exe_dir_ + "\\quorvel.exe";
+  std::string line = "\"" + exe + "\"";
+  if (arguments) line = line + " " + arguments;
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  *process = {};
+  return CreateProcessA(exe.c_str(), &line[0], NULL, NULL, FALSE, 0, NULL, exe_dir_.c_str(), &si,
+                        process) != 0;
+}
+
 bool ProgramRun::DismissBox(HWND box, DWORD* code) {
   if (!Running()) return false;
   window_ = box;

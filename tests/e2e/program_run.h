@@ -41,6 +41,9 @@ class ProgramRun : public ::testing::Test {
   void UseMachine(const char* name) { machine_ = name; }
   void WriteText(const std::string& path, const char* text);
   bool Launch(const char* arguments = nullptr);
+  // Another copy of the program beside ours, in its folder; the caller
+  // closes the handles in `process`.
+  bool LaunchAnother(const char* arguments, PROCESS_INFORMATION* process);
 
   // The main window of our process, found by its caption; visible unless
   // `visible` is false. NULL after `ms`.
