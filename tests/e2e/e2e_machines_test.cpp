@@ -6,6 +6,7 @@
 // a write of 0x31.
 #include <stdio.h>
 
+#include <ostream>
 #include <string>
 
 #include "res/resource.h"
@@ -21,17 +22,26 @@ struct Scene {
   int first_level;       // the first level written; both fans' on the P50
   int dual;              // the select written, both fans handed back
   const char* log_line;  // a line of the start
+  const char* trust_ec;  // the setting's line, or ""
 };
 
 const Scene kScenes[] = {
-    {"t43", "t43", 57, 1, 3, 0, "EC 版本 (0xEF): 0x00, 12 个温度感应器"},
-    {"newer_ec", "newer_ec", 57, 1, 3, 0, "EC 版本 (0xEF): 0x03, 8 个温度感应器"},
-    {"p50", "p50", 57, 1, 3, 1, "型号表: N1E (P50): 双风扇"},
+    {"t43", "t43", 57, 1, 3, 0, "EC 版本 (0xEF): 0x00, 12 个温度感应器", ""},
+    {"newer_ec", "newer_ec", 57, 1, 3, 0, "EC 版本 (0xEF): 0x03, 8 个温度感应器", ""},
+    {"p50", "p50", 57, 1, 3, 1, "型号表: N1E (P50): 双风扇", ""},
     // The curve's 0x07 reads as level 7 at 66 C: smart mode writes it anyway.
-    {"t43_07", "t43_07", 66, 1, 7, 0, "型号表: 1Y (T43/T43p): 启动时 0x2F 可能为 0x07"},
-    {"l380", "l380", 57, 0, 0, 0, "只监视, 不写 EC"},
-    {"unknown_maker", "t43", 57, 0, 0, 0, "只监视, 不写 EC"},
+    {"t43_07", "t43_07", 66, 1, 7, 0, "型号表: 1Y (T43/T43p): 启动时 0x2F 可能为 0x07", ""},
+    {"l380", "l380", 57, 0, 0, 0, "只监视, 不写 EC", ""},
+    {"unknown_maker", "t43", 57, 0, 0, 0, "只监视, 不写 EC", ""},
+    // A T43 whose DSDT the registry lacks regulates as ever, and says so.
+    {"no_dsdt", "t43", 57, 1, 3, 0, "固件检查: 无法核对固件: 注册表中没有 DSDT\r\n", ""},
+    {"bad_dsdt", "t43", 57, 0, 0, 0, "只监视, 不写 EC", ""},
+    {"bad_dsdt", "t43", 57, 1, 3, 0, "; TrustEc=1: 仍然调节风扇", "TrustEc=1\n"},
+    {"l380", "l380", 57, 0, 0, 0, "只监视, 不写 EC", "TrustEc=1\n"},
 };
+
+// A failure names the row, not its bytes.
+void PrintTo(const Scene& c, std::ostream* os) { *os << c.registry << " " << c.trust_ec; }
 
 const uint32_t kEightSensorReading = 2 * 11;
 
@@ -43,7 +53,8 @@ void RunScene(MachinesTest& run, const Scene& c) {
   run.UseMachine(c.registry);
   char scene[96];
   snprintf(scene, sizeof scene, "machine = %s\nload = 10\n", c.ec);
-  run.Prepare("active=2\ncycle=1\nfanbeep=0 0\n", scene);
+  std::string settings = std::string("active=2\ncycle=1\nfanbeep=0 0\n") + c.trust_ec;
+  run.Prepare(settings.c_str(), scene);
   run.PinCpu(c.cpu);
   ASSERT_TRUE(run.Launch());
   ASSERT_TRUE(run.WaitWindow(15000));
@@ -99,7 +110,8 @@ TEST_P(MachinesTest, TheNotebookDoesWhatItsRowSays) { RunScene(*this, GetParam()
 
 INSTANTIATE_TEST_SUITE_P(Scenes, MachinesTest, ::testing::ValuesIn(kScenes),
                          [](const ::testing::TestParamInfo<Scene>& info) {
-                           return std::string(info.param.registry);
+                           return std::string(info.param.registry) +
+                                  (info.param.trust_ec[0] ? "_trusted" : "");
                          });
 
 // Killed while both fans run at a level, the P50 gets both back from the

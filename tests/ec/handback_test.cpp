@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ec/ecmachine.h"
 #include "tests/ec/fake_ports.h"
 
 namespace {
@@ -132,6 +133,52 @@ TEST(HandBack, AnyLevelIsWrittenAndReadBackOnce) {
     EXPECT_EQ((Lines{written, "r2f"}), ec.transactions);
     EXPECT_EQ(0, ec.sleeps);
   }
+}
+
+// Two fans: each selected by bit 0 of 0x31 (its other bits kept), written
+// and read back, the first selected again; the command holds only when both
+// read it back, and the byte kept is the one that differs.
+TEST(DualFanWrite, BothFansWrittenAndTakenOnlyWhenBothReadItBack) {
+  struct {
+    int second_reads;  // what the second fan's read-back shows; -1: it fails
+    int read_ok;
+    int byte;
+  } const cases[] = {{3, 1, 3}, {0x80, 1, 0x80}, {-1, 0, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.second_reads);
+    FakePorts ec;
+    ec.regs[0x31] = 0x40;  // another bit of the select register, kept
+    ec_machine.dual_fan = 1;
+    int fan_reads = 0;
+    ec.on_data_read = [&](int reg, uint8_t& value) {
+      if (reg != 0x2F || ++fan_reads < 2) return true;
+      if (c.second_reads < 0) return false;  // and its retries
+      if (fan_reads == 2) value = (uint8_t)c.second_reads;
+      return true;
+    };
+    uint8_t byte = 0x80;
+    int read_ok = -1;
+    WriteFanControl(3, &byte, &read_ok);
+    ec_machine.dual_fan = 0;
+    EXPECT_EQ(c.read_ok, read_ok);
+    EXPECT_EQ(c.byte, byte);
+    const Lines want = {"r31", "w2f=03", "r2f", "r31", "w31=41", "w2f=03", "r2f", "r31", "w31=40"};
+    if (c.second_reads >= 0) {
+      EXPECT_EQ(want, ec.transactions);
+    }
+    EXPECT_EQ(0x40, ec.regs[0x31]) << "the first fan selected again";
+  }
+}
+
+// One fan, as on the T43: the select is never read or written.
+TEST(DualFanWrite, OneFanNeverTouchesTheSelect) {
+  FakePorts ec;
+  uint8_t byte = 0;
+  int read_ok = 0;
+  EXPECT_EQ(1, WriteFanControl(3, &byte, &read_ok));
+  EXPECT_EQ((Lines{"w2f=03", "r2f"}), ec.transactions);
+  EXPECT_EQ(1, HandBackFan(3, 0, &byte, &read_ok));
+  EXPECT_EQ((Lines{"w2f=03", "r2f", "w2f=80", "r2f"}), ec.transactions);
 }
 
 }  // namespace

@@ -106,6 +106,50 @@ TEST(LogRead, EveryLineOfTheProgramHasItsKind) {
   }
 }
 
+// A newer EC's eight sensors, a second fan's tail and the watch-only reason:
+// the reading's fan byte and temperatures as ever, the rest absent.
+TEST(LogRead, ReadingsOfEightSensorsAndTwoFans) {
+  const struct {
+    const char* text;
+    LogKind kind;
+    int max_temp;
+    uint8_t temps[SENSOR_COUNT];
+  } cases[] = {
+      {"[2026/12/21 02:19:22] 风扇: 0x03 / 最高: 57℃ (57 38 40 41 32 无 31 无)",
+       LogSample,
+       57,
+       {57, 38, 40, 41, 32, 0x80, 31, 0x80, 0x80, 0x80, 0x80, 0x80}},
+      {"[2026/12/21 02:19:22] 风扇: 0x03 / 最高: 57℃ (57 38 40 41 32 无 31 无) / 风扇2: 0x03, "
+       "1300 RPM",
+       LogSample,
+       57,
+       {57, 38, 40, 41, 32, 0x80, 31, 0x80, 0x80, 0x80, 0x80, 0x80}},
+      {"[2026/12/21 02:19:22] 风扇: 0x07 / 最高: 86℃ (86 38 40 41 32 无 31 无) / 风扇2: 0x07, "
+       "4300 RPM 过热保护",
+       LogSample,
+       86,
+       {86, 38, 40, 41, 32, 0x80, 31, 0x80, 0x80, 0x80, 0x80, 0x80}},
+      {"[2026/12/21 02:19:22] 风扇: 0x80 / 最高: 43℃ (43 38 40 41 32 无 31 无 34 35 40 无) | "
+       "只监视: 按机器标识不是 ThinkPad",
+       LogSample,
+       43,
+       {43, 38, 40, 41, 32, 0x80, 31, 0x80, 34, 35, 40, 0x80}},
+      {"[2026/12/21 02:19:22] 风扇: 0x03 / 最高: 57℃ (57 38 40 41 32 无 31)", LogUnparsed, 0, {}},
+      {"[2026/12/21 02:19:22] 风扇: 0x03 / 最高: 57℃ (57 38 40 41 32 无 31 无) 风扇2",
+       LogUnparsed,
+       0,
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    LogEvent e;
+    ASSERT_EQ(c.kind, ParseLogLine(c.text, &e));
+    if (c.kind != LogSample) continue;
+    EXPECT_EQ(c.max_temp, e.max_temp);
+    EXPECT_EQ(0, memcmp(c.temps, e.temps, sizeof c.temps));
+  }
+}
+
 LogData Read(const std::string& text) {
   FILE* f = tmpfile();
   fwrite(text.data(), 1, text.size(), f);

@@ -95,11 +95,16 @@ static int ParseTimestamp(const char* ts, LogEvent* event) {
   return 1;
 }
 
+static const char kWatchOnlyMark[] = " | 只监视: ";
+
 static int ParseSample(const char* p, LogEvent* event) {
   if (!Skip(&p, "风扇: 0x") || !HexNumber(&p, &event->fan) || event->fan > 0xFF) return 0;
   if (!Skip(&p, " / 最高: ") || !Number(&p, 4, &event->max_temp, NULL) || !Skip(&p, "℃ ("))
     return 0;
+  for (int i = 0; i < SENSOR_COUNT; i++) event->temps[i] = EC_TEMP_ABSENT;
   for (int i = 0; i < SENSOR_COUNT; i++) {
+    // A newer EC's reading has eight sensors.
+    if (i == EIGHT_SENSOR_COUNT && *p == ')') break;
     if (i > 0 && !Skip(&p, " ")) return 0;
     int t = 0;
     if (Skip(&p, "无")) {
@@ -111,6 +116,12 @@ static int ParseSample(const char* p, LogEvent* event) {
     }
   }
   if (!Skip(&p, ")")) return 0;
+  // The second fan's byte and speed, charted by none of it.
+  if (Skip(&p, " / 风扇2: ")) {
+    while (*p && strncmp(p, kOverheatStatusMark, strlen(kOverheatStatusMark)) != 0 &&
+           strncmp(p, kWatchOnlyMark, strlen(kWatchOnlyMark)) != 0)
+      p++;
+  }
   Skip(&p, kOverheatStatusMark);  // the critical temperature held the fan
   // A hand-back's copy of the last verified reading, with the time it was read.
   if (Skip(&p, " (读于 ")) {
@@ -119,6 +130,8 @@ static int ParseSample(const char* p, LogEvent* event) {
     event->repeated = 1;
     return 1;
   }
+  // Where the firmware said watch only, its reason ends the line.
+  if (Skip(&p, kWatchOnlyMark)) return 1;
   return *p == '\0';
 }
 
