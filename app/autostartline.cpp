@@ -36,3 +36,15 @@ int ParseAutostartLine(const char* arguments) {
   if (on < 0 || *SkipBlanks(p) != '\0') return AUTOSTART_LINE_BAD;
   return on;
 }
+
+const char* CommandTail(const char* line) {
+  // Signed bytes: the start code WinMain had before compared them so.
+  const signed char* p = (const signed char*)line;
+  bool quoted = false;
+  while (*p > ' ' || (*p && quoted)) {
+    if (*p == '"') quoted = !quoted;
+    ++p;
+  }
+  while (*p && *p <= ' ') ++p;
+  return (const char*)p;
+}

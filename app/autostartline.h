@@ -17,6 +17,12 @@ enum {
   AUTOSTART_EXIT_USAGE = 2,
 };
 
+// What follows the program's own name on the full command line, as
+// WinMain's argument has always had it: the name ends at the first blank,
+// control character or byte from 0x80 outside double quotes, and the blanks,
+// control characters and bytes from 0x80 after it are skipped.
+const char* CommandTail(const char* line);
+
 // The command line after the program's name: "/autostart" or "-autostart"
 // (any case) and then "on" or "off", blanks around them.
 int ParseAutostartLine(const char* arguments);

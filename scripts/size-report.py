@@ -72,7 +72,8 @@ def group_of(name):
     base = os.path.basename(name.split("(")[0])
     if base.endswith(".res") or ".rc." in name:
         return "resources"
-    if base.startswith("libquorvel") or "quorvel.dir" in name:
+    # What the link-time optimiser made is the program's own code, as one unit.
+    if base.startswith("libquorvel") or "quorvel.dir" in name or ".ltrans" in base:
         return "program"
     if base in ("libgcc.a", "libgcc_eh.a", "libstdc++.a", "libsupc++.a") or base.startswith("crtbegin") or base.startswith("crtend"):
         return "compiler runtime"

@@ -24,4 +24,27 @@ TEST(AutostartLine, TakesOnAndOffAndRefusesAnyOtherWord) {
   }
 }
 
+TEST(CommandTail, SkipsTheProgramsNameQuotedOrNotAndTheBlanksAfterIt) {
+  struct {
+    const char* line;
+    const char* want;
+  } const cases[] = {
+      {"quorvel.exe /autostart on", "/autostart on"},
+      {"\"C:\\Program Files\\q.exe\"  /guard 1 2", "/guard 1 2"},
+      {"\"C:\\a b\"c.exe\t x \"y\"", "x \"y\""},
+      {"\"unclosed name x", ""},
+      {"quorvel.exe", ""},
+      {"quorvel.exe   ", ""},
+      {"", ""},
+      {"  leading", "leading"},
+      // Unquoted, a byte from 0x80 ends the name and is skipped as a blank.
+      {"C:\\\xb7\xe7\\q.exe on", "\\q.exe on"},
+      {"\"C:\\\xb7\xe7\\q.exe\" on", "on"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.line);
+    EXPECT_STREQ(k.want, CommandTail(k.line));
+  }
+}
+
 }  // namespace
