@@ -1,4 +1,4 @@
-// Opcodes and encodings as the ACPI specification's AML grammar gives them.
+// Opcodes and encodings as ACPI's AML grammar gives them.
 #include "machine/aml.h"
 
 #include <string.h>

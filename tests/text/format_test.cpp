@@ -243,14 +243,14 @@ std::vector<std::string> Literals(const std::string& src) {
 
 // One conversion as it stands in the program, with edge values of the type
 // it reads (and of its widths and precisions from the arguments).
-void ExpectConversionAsSnprintf(const std::string& spec) {
-  const char* f = spec.c_str();
-  const char letter = spec.back();
-  const bool is_long = spec[spec.size() - 2] == 'l';
-  const size_t dot = spec.find('.');
-  const bool star_width = spec.find('*') < dot, star_precision = spec.find(".*") != spec.npos;
+void ExpectConversionAsSnprintf(const std::string& piece) {
+  const char* f = piece.c_str();
+  const char letter = piece.back();
+  const bool is_long = piece[piece.size() - 2] == 'l';
+  const size_t dot = piece.find('.');
+  const bool star_width = piece.find('*') < dot, star_precision = piece.find(".*") != piece.npos;
   for (int k = 0; k < 9; ++k) {
-    SCOPED_TRACE(testing::Message() << spec << " with values " << k);
+    SCOPED_TRACE(testing::Message() << piece << " with values " << k);
     auto same = [&](auto... args) {
       ExpectSameAtEverySize([&](char* b, size_t n) { return FormatText(b, n, f, args...); },
                             [&](char* b, size_t n) { return snprintf(b, n, f, args...); });
@@ -282,7 +282,7 @@ void ExpectConversionAsSnprintf(const std::string& spec) {
 TEST(FormatText, EveryConversionInTheProgramsSourcesIsKnown) {
   const std::regex known("%[-0]*([0-9]+|\\*)?(\\.([0-9]+|\\*)?)?l?[diuxXcs%]");
   const std::regex conversion("%[-+#0]*[0-9*]*(\\.[0-9*]*)?[hlLqjzt]*[a-zA-Z]");
-  std::set<std::string> specs;
+  std::set<std::string> found;
   int files = 0;
   for (const char* folder :
        {"app", "core", "ec", "log", "settings", "ui", "res", "safetynet", "machine", "text"}) {
@@ -306,7 +306,7 @@ TEST(FormatText, EveryConversionInTheProgramsSourcesIsKnown) {
                             << literal << "\"";
             continue;
           }
-          if (m.str() != "%%") specs.insert(m.str());
+          if (m.str() != "%%") found.insert(m.str());
           at += m.length() - 1;
         }
       }
@@ -314,9 +314,9 @@ TEST(FormatText, EveryConversionInTheProgramsSourcesIsKnown) {
   }
   EXPECT_GT(files, 50);
   // What the program uses today, at least: a scan that finds less is broken.
-  for (const char* spec : {"%d", "%s", "%02x", "%lu", "%04u", "%*s", "%.*s", "%08lx"})
-    EXPECT_EQ(1u, specs.count(spec)) << spec;
-  for (const std::string& spec : specs) ExpectConversionAsSnprintf(spec);
+  for (const char* piece : {"%d", "%s", "%02x", "%lu", "%04u", "%*s", "%.*s", "%08lx"})
+    EXPECT_EQ(1u, found.count(piece)) << piece;
+  for (const std::string& piece : found) ExpectConversionAsSnprintf(piece);
 }
 #endif
 
