@@ -53,7 +53,7 @@ int FormatTextV(char* out, size_t size, const char* f, va_list args) {
       sink.Put(*f++);
       continue;
     }
-    const char* spec = f++;
+    const char* conversion_start = f++;
     bool left = false, zero = false;
     for (;; ++f) {
       if (*f == '-')
@@ -127,7 +127,7 @@ int FormatTextV(char* out, size_t size, const char* f, va_list args) {
         continue;
       default:
         // Not a conversion it knows: the text stays as written.
-        while (spec != f) sink.Put(*spec++);
+        while (conversion_start != f) sink.Put(*conversion_start++);
         continue;
     }
     ++f;
