@@ -8,7 +8,6 @@
 
 #include "ec/portbackend.h"
 #include "core/decision.h"
-#include "ec/winio.h"
 #include "res/resource.h"
 #include "res/version.h"
 #include "settings/settingskeys.h"
