@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Draws the program's icons: a glossy sphere lit from the upper left with a
 darker rim, carrying a bold white T with a soft shadow to its lower right.
+The application icon is a resource; the tray pictures are drawn by the
+program itself from a table of the sphere's shading (res/traysphere.h), one
+per sphere size, so that five near-copies of one picture stay out of the file.
 
-    python3 res/draw_icons.py                   writes res/icons/*.ico
+    python3 res/draw_icons.py                   writes res/icons/app.ico and res/traysphere.h
     python3 res/draw_icons.py --out DIR         writes them to DIR instead
     python3 res/draw_icons.py --preview x.png   also writes an enlarged preview
 
@@ -21,11 +24,15 @@ import zlib
 # would only add to the program file.
 ICONS = [
     ("app.ico", 0x6BBAD8, [(16, 15), (32, 30), (48, 45)]),
-    ("tray_bios.ico", 0xAEAEAE, [(16, 14)]),
-    ("tray_level0.ico", 0x42C1EF, [(16, 12)]),
-    ("tray_level1.ico", 0xF3E834, [(16, 12)]),
-    ("tray_level2.ico", 0xF6A934, [(16, 12)]),
-    ("tray_level3.ico", 0xF44D37, [(16, 12)]),
+]
+
+# The tray pictures, 16 pixels: (table name, sphere diameter, the colours
+# drawn on it). The colours are the program's (TrayPictureColour); here they
+# serve the preview.
+TRAY_SIZE = 16
+TRAY = [
+    ("kTraySphereBios", 14, [0xAEAEAE]),
+    ("kTraySphereLevel", 12, [0x42C1EF, 0xF3E834, 0xF6A934, 0xF44D37]),
 ]
 
 SUPER = 8  # subsamples per pixel edge for the sphere's outline
@@ -113,9 +120,9 @@ def _shift_blur(mask, dx, dy, radius):
     return out
 
 
-def render(size, diameter, colour):
-    """Rows of (r, g, b, a) bytes, top row first, straight (not premultiplied)."""
-    rgb = ((colour >> 16) & 255, (colour >> 8) & 255, colour & 255)
+def _render(size, diameter, rgb):
+    """Rows of ([r, g, b] floats, alpha 0..255 int), top row first, straight
+    (not premultiplied), not yet rounded or clipped."""
     cx = cy = size / 2.0
     radius = diameter / 2.0
     t = _t_mask(size, cx, cy, radius)
@@ -136,17 +143,55 @@ def render(size, diameter, colour):
                         for i, ch in enumerate(_shade(rgb, nx, ny)):
                             acc[i] += ch
             if inside == 0:
-                row.append((0, 0, 0, 0))
+                row.append(([0.0, 0.0, 0.0], 0))
                 continue
             c = [ch / inside for ch in acc]
             s = 0.5 * shadow[y][x]
             c = [ch * (1.0 - s) for ch in c]
             w = t[y][x]
             c = [ch + (255.0 - ch) * w for ch in c]
-            alpha = inside * 255.0 / (SUPER * SUPER)
-            row.append(tuple(int(round(min(255.0, v))) for v in c) + (int(round(alpha)),))
+            row.append((c, int(round(inside * 255.0 / (SUPER * SUPER)))))
         rows.append(row)
     return rows
+
+
+def _rgb(colour):
+    return ((colour >> 16) & 255, (colour >> 8) & 255, colour & 255)
+
+
+def render(size, diameter, colour):
+    """Rows of (r, g, b, a) bytes, top row first, straight (not premultiplied)."""
+    return [[tuple(int(round(min(255.0, v))) for v in c) + (a,) if a else (0, 0, 0, 0)
+             for c, a in row] for row in _render(size, diameter, _rgb(colour))]
+
+
+def sphere_table(size, diameter):
+    """Per pixel (alpha, A, B): every step of the shading is affine in the
+    sphere's colour, so a channel ch comes out as B + A * ch / 255. The
+    program draws the tray pictures from this table (ui/traypicture.cpp)."""
+    dark = _render(size, diameter, (0, 0, 0))
+    light = _render(size, diameter, (255, 255, 255))
+    table = []
+    for dark_row, light_row in zip(dark, light):
+        for (d, a), (l, _) in zip(dark_row, light_row):
+            if a == 0:
+                table.append((0, 0, 0))
+                continue
+            b = d[0]
+            table.append((a, min(255, max(0, int(round(l[0] - b)))), min(255, int(round(b)))))
+    return table
+
+
+def table_pixels(table, colour):
+    """The picture the program draws from `table`: its integer arithmetic."""
+    rgb = _rgb(colour)
+    out = []
+    for a, k, b in table:
+        if a == 0:
+            out.append((0, 0, 0, 0))
+        else:
+            out.append(tuple(min(255, b + (k * ch + 127) // 255) for ch in rgb) + (a,))
+    return out
 
 
 def ico_bytes(images):
@@ -214,8 +259,34 @@ def preview(all_images, zoom=8):
     return png_bytes(canvas)
 
 
+def table_header(tables):
+    out = ["// Drawn by res/draw_icons.py; run it again rather than editing this file.",
+           "// The tray pictures' spheres, 16 x 16 pixels from the top left: per pixel",
+           "// its alpha, then A and B of a channel B + A * ch / 255 for the sphere",
+           "// colour's channel ch (ui/traypicture.cpp).",
+           "#ifndef QUORVEL_RES_TRAYSPHERE_H",
+           "#define QUORVEL_RES_TRAYSPHERE_H",
+           "",
+           "#include <stdint.h>",
+           "",
+           "// A row of pixels a line.",
+           "// clang-format off"]
+    for name, table in tables:
+        out.append("static const uint8_t %s[%d][3] = {" % (name, len(table)))
+        for y in range(0, len(table), TRAY_SIZE):
+            row = table[y:y + TRAY_SIZE]
+            out.append("    " + " ".join("{%d, %d, %d}," % px for px in row))
+        out.append("};")
+        out.append("")
+    out.append("// clang-format on")
+    out.append("")
+    out.append("#endif")
+    return "\n".join(out) + "\n"
+
+
 def main(argv):
-    out_dir = os.path.join(os.path.dirname(os.path.abspath(__file__)), "icons")
+    here = os.path.dirname(os.path.abspath(__file__))
+    out_dir = None
     preview_path = None
     args = argv[1:]
     while args:
@@ -227,13 +298,21 @@ def main(argv):
         else:
             preview_path = args[1]
         args = args[2:]
-    os.makedirs(out_dir, exist_ok=True)
+    icon_dir = out_dir or os.path.join(here, "icons")
+    os.makedirs(icon_dir, exist_ok=True)
     every = []
     for name, colour, sizes in ICONS:
         images = [render(size, diameter, colour) for size, diameter in sizes]
         every += images
-        with open(os.path.join(out_dir, name), "wb") as f:
+        with open(os.path.join(icon_dir, name), "wb") as f:
             f.write(ico_bytes(images))
+    tables = [(name, sphere_table(TRAY_SIZE, diameter)) for name, diameter, _ in TRAY]
+    with open(os.path.join(out_dir or here, "traysphere.h"), "w") as f:
+        f.write(table_header(tables))
+    for (_, table), (_, _, colours) in zip(tables, TRAY):
+        for colour in colours:
+            flat = table_pixels(table, colour)
+            every.append([flat[y:y + TRAY_SIZE] for y in range(0, len(flat), TRAY_SIZE)])
     if preview_path:
         with open(preview_path, "wb") as f:
             f.write(preview(every))

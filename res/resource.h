@@ -29,6 +29,7 @@
 #define IDM_EXIT 5020
 
 #define IDI_APP 1
+// The tray's pictures, drawn at run time rather than stored (ui/traypicture.h).
 #define IDI_TRAY_BIOS 10
 #define IDI_TRAY_LEVEL0 11
 #define IDI_TRAY_LEVEL1 12

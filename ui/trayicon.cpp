@@ -48,16 +48,13 @@ void Prepare(NOTIFYICONDATAA* data, DWORD size, HWND window, uint32_t id) {
   data->uID = id;
 }
 
-// Loaded or drawn anew for each call; the shell keeps its own copy. A
-// drawing that fails shows the plain picture rather than none.
+// Drawn anew for each call; the shell keeps its own copy.
 HICON LoadTrayPicture(int number, int temperature) {
   uint32_t pixels[TRAY_PICTURE_PIXELS];
-  if (temperature && DrawTrayPicture(number, temperature, pixels)) {
-    HICON drawn = CreateTrayPicture(pixels);
-    if (drawn) return drawn;
-  }
-  return (HICON)LoadImageA(app_instance, MAKEINTRESOURCEA(number), IMAGE_ICON, 16, 16,
-                           LR_DEFAULTCOLOR);
+  if ((temperature && DrawTrayPicture(number, temperature, pixels)) ||
+      DrawPlainTrayPicture(number, pixels))
+    return CreateTrayPicture(pixels);
+  return NULL;
 }
 
 // At most 255 characters and the NUL, whatever the caller passes.
@@ -101,8 +98,7 @@ HICON CreateTrayPicture(const uint32_t* pixels) {
   HICON icon = NULL;
   if (colour && bits && mask) {
     uint32_t* out = (uint32_t*)bits;
-    for (int i = 0; i < TRAY_PICTURE_PIXELS; i++)
-      out[i] = (pixels[i] >> 24) ? (pixels[i] | 0xFF000000u) : 0;
+    for (int i = 0; i < TRAY_PICTURE_PIXELS; i++) out[i] = (pixels[i] >> 24) ? pixels[i] : 0;
     ICONINFO info;
     memset(&info, 0, sizeof info);
     info.fIcon = TRUE;

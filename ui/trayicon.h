@@ -26,7 +26,7 @@ class TrayIcon {
   void Remove(int keep_fields);
   void ReAdd();
   // `temperature` drawn into the picture (ui/traypicture.h); 0, or one not
-  // shown, gives the plain picture of the resource.
+  // shown, gives the plain picture.
   int SetIcon(int number, int temperature = 0);
   int SetTip(const char* text);
   // A balloon from the icon: `title` (63 characters shown), `text` (255),
@@ -38,15 +38,15 @@ class TrayIcon {
   int32_t added;
   HWND window;
   uint32_t icon_id;
-  int32_t icon_resource;
+  int32_t icon_resource;  // the picture's number (IDI_TRAY_*); 0: none
   char tip[256];
   int32_t readding;
   int32_t balloons_supported;  // the shell is version 5 or later
   int32_t temperature;         // drawn into `icon_resource`'s picture; 0: none
 };
 
-// The 16 x 16 icon of `pixels` (rows from the top, 0xAARRGGBB; a pixel of
-// alpha 0 is transparent, the others opaque), or NULL. The caller destroys
+// The 16 x 16 icon of `pixels` (rows from the top, 0xAARRGGBB, straight
+// alpha; a pixel of alpha 0 is transparent), or NULL. The caller destroys
 // it; nothing else is left behind.
 HICON CreateTrayPicture(const uint32_t* pixels);
 

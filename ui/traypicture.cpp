@@ -1,6 +1,7 @@
 #include "ui/traypicture.h"
 
 #include "res/resource.h"
+#include "res/traysphere.h"
 
 namespace {
 
@@ -42,6 +43,28 @@ int32_t TrayPictureColour(int icon_number) {
       return 0xF44D37;
   }
   return -1;
+}
+
+int DrawPlainTrayPicture(int icon_number, uint32_t* pixels) {
+  static_assert(sizeof kTraySphereLevel / sizeof kTraySphereLevel[0] == TRAY_PICTURE_PIXELS &&
+                    sizeof kTraySphereBios / sizeof kTraySphereBios[0] == TRAY_PICTURE_PIXELS,
+                "a table entry per pixel");
+  int32_t colour = TrayPictureColour(icon_number);
+  if (colour < 0) return 0;
+  const uint8_t(*sphere)[3] = icon_number == IDI_TRAY_BIOS ? kTraySphereBios : kTraySphereLevel;
+  for (int i = 0; i < TRAY_PICTURE_PIXELS; i++) {
+    uint32_t alpha = sphere[i][0], pixel = kTrayClear;
+    if (alpha) {
+      pixel = alpha << 24;
+      for (int shift = 0; shift < 24; shift += 8) {
+        uint32_t v =
+            sphere[i][2] + (sphere[i][1] * (((uint32_t)colour >> shift) & 255) + 127) / 255;
+        pixel |= (v > 255 ? 255 : v) << shift;
+      }
+    }
+    pixels[i] = pixel;
+  }
+  return 1;
 }
 
 int TrayTemperatureShown(int temperature) { return temperature >= 1 && temperature <= 999; }

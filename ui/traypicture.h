@@ -1,7 +1,8 @@
-// The tray picture with the temperature in it: digits of a small built-in
-// pixel font on the colour of the plain picture, so that it reads on every
-// shell, whatever fonts it has. Window-free: 32-bit pixels only, the icon is
-// made from them where the tray lives (ui/trayicon.h).
+// The tray's pictures. The plain one is a shaded sphere carrying a white T,
+// in the colour of the mode or level. The one with the temperature in it has
+// digits of a small built-in pixel font on that colour, so that it reads on
+// every shell, whatever fonts it has. Window-free: 32-bit pixels only, the
+// icon is made from them where the tray lives (ui/trayicon.h).
 #ifndef QUORVEL_UI_TRAYPICTURE_H
 #define QUORVEL_UI_TRAYPICTURE_H
 
@@ -22,6 +23,11 @@ int32_t TrayPictureColour(int icon_number);
 // gave a value (or no reading yet); the plain picture says that better than
 // a "0" would.
 int TrayTemperatureShown(int temperature);
+
+// Draws the plain picture `icon_number` into `pixels`, rows from the top,
+// each 0xAARRGGBB, straight alpha: clear around the sphere, its outline
+// partly transparent. Returns 0, with `pixels` untouched, for no such picture.
+int DrawPlainTrayPicture(int icon_number, uint32_t* pixels);
 
 // Draws the picture `icon_number` with `temperature` in it into `pixels`,
 // rows from the top, each 0xAARRGGBB: the whole square in the colour, its

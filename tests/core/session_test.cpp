@@ -188,7 +188,7 @@ TEST_F(Session, RestartedShellGetsTheIconWithItsPictureAndTip) {
   EXPECT_EQ((UINT)(NIF_MESSAGE | NIF_ICON | NIF_TIP), add.flags);
   EXPECT_EQ((UINT)WMU_TRAY, add.callback);
   EXPECT_EQ("58℃ 智能", add.tip);
-  EXPECT_EQ(ResourcePixels(IDI_TRAY_LEVEL2), add.pixels);
+  EXPECT_EQ(DrawnTrayPixels(IDI_TRAY_LEVEL2), add.pixels);
   int adds = 0;
   for (const ShellCall& c : shell_recorder::calls) adds += c.message == NIM_ADD;
   EXPECT_EQ(1, adds);

@@ -49,8 +49,7 @@ void RunTicks(int tray_temp, const Step* steps, int count) {
       expected += s.redraw;
       ASSERT_EQ(s.redraw ? 1u : 0u, changes.size());
       if (s.redraw) {
-        EXPECT_EQ(s.drawn ? DrawnTrayPixels(s.icon, s.drawn) : ResourcePixels(s.icon),
-                  changes[0]->pixels);
+        EXPECT_EQ(DrawnTrayPixels(s.icon, s.drawn), changes[0]->pixels);
       }
       EXPECT_EQ(s.icon, d.shown_icon);
       EXPECT_EQ(s.icon, d.tray->icon_resource);

@@ -1,4 +1,5 @@
-# Draws the icons afresh into OUT and compares them with the ones in RES/icons.
+# Draws the icons and the tray pictures' table afresh into OUT and compares
+# them with the ones in RES/icons and RES.
 file(REMOVE_RECURSE ${OUT})
 execute_process(COMMAND ${PYTHON} ${RES}/draw_icons.py --out ${OUT} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -18,3 +19,8 @@ foreach(name ${committed})
     message(FATAL_ERROR "${name} differs from what draw_icons.py draws")
   endif()
 endforeach()
+file(SHA256 ${RES}/traysphere.h a)
+file(SHA256 ${OUT}/traysphere.h b)
+if(NOT a STREQUAL b)
+  message(FATAL_ERROR "traysphere.h differs from what draw_icons.py draws")
+endif()

@@ -13,6 +13,7 @@
 
 #include "res/resource.h"
 #include "res/version.h"
+#include "ui/traypicture.h"
 
 namespace {
 
@@ -247,6 +248,17 @@ Image LoadIconPixels(int number, int size) {
   return img;
 }
 
+// The tray pictures are drawn from the table in res/traysphere.h.
+Image DrawnPicture(int number) {
+  Image img;
+  uint32_t pixels[TRAY_PICTURE_PIXELS];
+  EXPECT_EQ(1, DrawPlainTrayPicture(number, pixels)) << "picture " << number;
+  img.size = TRAY_PICTURE_SIZE;
+  img.px.resize(TRAY_PICTURE_PIXELS);
+  memcpy(img.px.data(), pixels, sizeof pixels);  // 0xAARRGGBB is RGBQUAD's order
+  return img;
+}
+
 // Median colour of the sphere's body: fully opaque pixels, without the
 // anti-aliased outline, the white letter and the gloss.
 COLORREF BodyColour(const Image& img) {
@@ -293,7 +305,7 @@ const IconCase kIcons[] = {
 TEST(Icons, SphereWithLetterAlphaAndColour) {
   for (const IconCase& c : kIcons) {
     SCOPED_TRACE(testing::Message() << "icon " << c.number << " at " << c.size);
-    Image img = LoadIconPixels(c.number, c.size);
+    Image img = c.number == IDI_APP ? LoadIconPixels(c.number, c.size) : DrawnPicture(c.number);
     if (img.size != c.size) continue;
     const int s = c.size, mid = s / 2;
     // Transparent corners, an opaque body, soft edges: a real alpha channel.

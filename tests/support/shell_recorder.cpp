@@ -29,19 +29,13 @@ std::vector<BYTE> IconPixels(HICON icon) {
   return pixels;
 }
 
-std::vector<BYTE> ResourcePixels(int number) {
-  HICON icon = (HICON)LoadImageA(app_instance, MAKEINTRESOURCEA(number), IMAGE_ICON, 16, 16,
-                                 LR_DEFAULTCOLOR);
-  std::vector<BYTE> pixels = IconPixels(icon);
-  if (icon) DestroyIcon(icon);
-  return pixels;
-}
-
 bool IconAlive(HICON icon) { return !IconPixels(icon).empty(); }
 
 std::vector<BYTE> DrawnTrayPixels(int number, int temperature) {
   uint32_t drawn[TRAY_PICTURE_PIXELS];
-  if (!DrawTrayPicture(number, temperature, drawn)) return {};
+  if (!(temperature ? DrawTrayPicture(number, temperature, drawn)
+                    : DrawPlainTrayPicture(number, drawn)))
+    return {};
   // IconPixels reads rows from the bottom, each pixel blue, green, red, alpha.
   std::vector<BYTE> bytes(TRAY_PICTURE_PIXELS * 4);
   for (int y = 0; y < TRAY_PICTURE_SIZE; y++)

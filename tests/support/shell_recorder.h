@@ -31,12 +31,10 @@ struct ShellCall {
 // The 16 x 16 colour image of an icon as 32-bit pixels; empty when the
 // handle is not a live icon.
 std::vector<BYTE> IconPixels(HICON icon);
-// The same for an icon resource of this program, loaded and let go again.
-std::vector<BYTE> ResourcePixels(int number);
 bool IconAlive(HICON icon);
-// The tray picture with `temperature` drawn in (ui/traypicture.h), as
-// IconPixels gives an icon; empty when none is drawn.
-std::vector<BYTE> DrawnTrayPixels(int number, int temperature);
+// The tray picture `number` with `temperature` drawn in, the plain one for 0
+// (ui/traypicture.h), as IconPixels gives an icon; empty when none is drawn.
+std::vector<BYTE> DrawnTrayPixels(int number, int temperature = 0);
 
 namespace shell_recorder {
 extern std::vector<ShellCall> calls;

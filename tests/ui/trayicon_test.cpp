@@ -55,7 +55,7 @@ class TrayIconTest : public testing::Test {
     EXPECT_EQ((UINT)WMU_TRAY, c.callback);
     EXPECT_EQ(tip, c.tip);
     EXPECT_FALSE(c.pixels.empty()) << "no live picture";
-    EXPECT_EQ(ResourcePixels(picture), c.pixels) << "not the picture of icon " << picture;
+    EXPECT_EQ(DrawnTrayPixels(picture), c.pixels) << "not the picture of icon " << picture;
   }
 
   void ExpectChange(const ShellCall& c, DWORD message, UINT flags) {
@@ -188,7 +188,7 @@ TEST_F(TrayIconTest, SetIconSendsThePictureAlone) {
     EXPECT_EQ(number, tray.icon_resource);
     ASSERT_EQ(1u, calls.size());
     ExpectChange(calls[0], NIM_MODIFY, NIF_ICON);
-    EXPECT_EQ(ResourcePixels(number), calls[0].pixels);
+    EXPECT_EQ(DrawnTrayPixels(number), calls[0].pixels);
     EXPECT_FALSE(calls[0].pixels.empty());
     ExpectPicturesFreedAndClear();
   }
@@ -208,8 +208,7 @@ TEST_F(TrayIconTest, TemperatureIsDrawnIntoThePictureAndKeptForAReAdd) {
     EXPECT_NE(0, tray.SetIcon(k.number, k.temperature));
     EXPECT_EQ(k.number, tray.icon_resource);
     EXPECT_EQ(k.kept, tray.temperature);
-    std::vector<BYTE> wanted =
-        k.kept ? DrawnTrayPixels(k.number, k.kept) : ResourcePixels(k.number);
+    std::vector<BYTE> wanted = DrawnTrayPixels(k.number, k.kept);
     ASSERT_EQ(1u, calls.size());
     ExpectChange(calls[0], NIM_MODIFY, NIF_ICON);
     EXPECT_EQ(wanted, calls[0].pixels);

@@ -103,6 +103,9 @@ TEST(TrayPicture, NothingDrawnWithoutATemperatureOrAPicture) {
     uint32_t pixels[TRAY_PICTURE_PIXELS];
     for (uint32_t& p : pixels) p = 0x12345678u;
     EXPECT_EQ(0, DrawTrayPicture(k.icon, k.temperature, pixels));
+    if (TrayPictureColour(k.icon) < 0) {
+      EXPECT_EQ(0, DrawPlainTrayPicture(k.icon, pixels));
+    }
     for (uint32_t p : pixels) ASSERT_EQ(0x12345678u, p) << "touched";
   }
   EXPECT_EQ(0, TrayTemperatureShown(0));
