@@ -4,8 +4,9 @@ darker rim, carrying a bold white T with a soft shadow to its lower right.
 The application icon is a resource; the tray pictures are drawn by the
 program itself from a table of the sphere's shading (res/traysphere.h), one
 per sphere size, so that five near-copies of one picture stay out of the file.
+The table draws exactly the pictures of res/icons/tray_*.ico.
 
-    python3 res/draw_icons.py                   writes res/icons/app.ico and res/traysphere.h
+    python3 res/draw_icons.py                   writes res/icons/*.ico and res/traysphere.h
     python3 res/draw_icons.py --out DIR         writes them to DIR instead
     python3 res/draw_icons.py --preview x.png   also writes an enlarged preview
 
@@ -26,13 +27,15 @@ ICONS = [
     ("app.ico", 0x6BBAD8, [(16, 15), (32, 30), (48, 45)]),
 ]
 
-# The tray pictures, 16 pixels: (table name, sphere diameter, the colours
-# drawn on it). The colours are the program's (TrayPictureColour); here they
-# serve the preview.
+# The tray pictures, 16 pixels: (table name, sphere diameter, [(file, colour)]).
+# The colours are the program's (TrayPictureColour). The files are not
+# resources: they show the pictures, and the tests hold the program's drawing
+# to them.
 TRAY_SIZE = 16
 TRAY = [
-    ("kTraySphereBios", 14, [0xAEAEAE]),
-    ("kTraySphereLevel", 12, [0x42C1EF, 0xF3E834, 0xF6A934, 0xF44D37]),
+    ("kTraySphereBios", 14, [("tray_bios.ico", 0xAEAEAE)]),
+    ("kTraySphereLevel", 12, [("tray_level0.ico", 0x42C1EF), ("tray_level1.ico", 0xF3E834),
+                              ("tray_level2.ico", 0xF6A934), ("tray_level3.ico", 0xF44D37)]),
 ]
 
 SUPER = 8  # subsamples per pixel edge for the sphere's outline
@@ -165,33 +168,69 @@ def render(size, diameter, colour):
              for c, a in row] for row in _render(size, diameter, _rgb(colour))]
 
 
-def sphere_table(size, diameter):
-    """Per pixel (alpha, A, B): every step of the shading is affine in the
-    sphere's colour, so a channel ch comes out as B + A * ch / 255. The
-    program draws the tray pictures from this table (ui/traypicture.cpp)."""
-    dark = _render(size, diameter, (0, 0, 0))
-    light = _render(size, diameter, (255, 255, 255))
-    table = []
-    for dark_row, light_row in zip(dark, light):
-        for (d, a), (l, _) in zip(dark_row, light_row):
-            if a == 0:
-                table.append((0, 0, 0))
-                continue
-            b = d[0]
-            table.append((a, min(255, max(0, int(round(l[0] - b)))), min(255, int(round(b)))))
-    return table
+SHADE_BITS = 10  # fraction bits of A and B in the program's arithmetic
 
 
-def table_pixels(table, colour):
-    """The picture the program draws from `table`: its integer arithmetic."""
+def table_pixels(sphere, colour):
+    """The picture the program draws from `sphere` in `colour`, rows of
+    (r, g, b, a): its integer arithmetic (ui/traypicture.cpp)."""
+    left, box, alpha, shade = sphere
     rgb = _rgb(colour)
-    out = []
-    for a, k, b in table:
-        if a == 0:
-            out.append((0, 0, 0, 0))
-        else:
-            out.append(tuple(min(255, b + (k * ch + 127) // 255) for ch in rgb) + (a,))
-    return out
+    rows = [[(0, 0, 0, 0)] * TRAY_SIZE for _ in range(TRAY_SIZE)]
+    for y in range(box):
+        for x in range(box):
+            i = y * box + x
+            if alpha[i]:
+                a, b = shade[i] >> 18, shade[i] & 0x3FFFF
+                rows[left + y][left + x] = tuple(
+                    min(255, (a * ch + b) >> SHADE_BITS) for ch in rgb) + (alpha[i],)
+    return rows
+
+
+def _fit(samples):
+    """The smallest A, then B, with min(255, (A * ch + B) >> SHADE_BITS) == v
+    for every (ch, v) of `samples`, or None."""
+    one = 1 << SHADE_BITS
+    for a in range(one):
+        lo, hi = 0, (256 << SHADE_BITS) - 1
+        for ch, v in samples:
+            lo = max(lo, v * one - a * ch)
+            if v < 255:
+                hi = min(hi, (v + 1) * one - a * ch - 1)
+        if lo <= hi:
+            return a, lo
+    return None
+
+
+def sphere_table(diameter, colours):
+    """The sphere of `diameter` in the tray's picture as the program stores it:
+    (left, box, alpha, shade) for the square box of its pixels. Every step of
+    the shading is affine in the sphere's colour, so each pixel has an A and a
+    B that give exactly the drawn picture's channels for every colour drawn
+    on it; shade holds A << 18 | B."""
+    pictures = [render(TRAY_SIZE, diameter, c) for c in colours]
+    seen = [(x, y) for y in range(TRAY_SIZE) for x in range(TRAY_SIZE) if pictures[0][y][x][3]]
+    left = min(x for x, _ in seen)
+    box = max(x for x, _ in seen) - left + 1
+    assert min(y for _, y in seen) == left and max(y for _, y in seen) - left + 1 == box
+    alpha, shade = [], []
+    for y in range(left, left + box):
+        for x in range(left, left + box):
+            a = pictures[0][y][x][3]
+            alpha.append(a)
+            if not a:
+                shade.append(0)
+                continue
+            fit = _fit([(ch, p[y][x][i]) for c, p in zip(colours, pictures)
+                        for i, ch in enumerate(_rgb(c))])
+            if fit is None:
+                raise SystemExit("no table entry draws pixel %d,%d of the %d px sphere" %
+                                 (x, y, diameter))
+            shade.append(fit[0] << 18 | fit[1])
+    sphere = (left, box, alpha, shade)
+    for c, p in zip(colours, pictures):
+        assert table_pixels(sphere, c) == [list(row) for row in p], "table differs"
+    return sphere
 
 
 def ico_bytes(images):
@@ -259,27 +298,31 @@ def preview(all_images, zoom=8):
     return png_bytes(canvas)
 
 
-def table_header(tables):
+def table_header(spheres):
     out = ["// Drawn by res/draw_icons.py; run it again rather than editing this file.",
-           "// The tray pictures' spheres, 16 x 16 pixels from the top left: per pixel",
-           "// its alpha, then A and B of a channel B + A * ch / 255 for the sphere",
-           "// colour's channel ch (ui/traypicture.cpp).",
+           "// The spheres of the tray's pictures: for each a square box of pixels,",
+           "// rows from the top, at (Left, Left) in the 16 x 16 picture; per pixel its",
+           "// alpha, and its shade A << 18 | B: a channel is (A * ch + B) >> %d for the" % SHADE_BITS,
+           "// sphere colour's channel ch, at most 255 (ui/traypicture.cpp).",
            "#ifndef QUORVEL_RES_TRAYSPHERE_H",
            "#define QUORVEL_RES_TRAYSPHERE_H",
            "",
            "#include <stdint.h>",
-           "",
-           "// A row of pixels a line.",
-           "// clang-format off"]
-    for name, table in tables:
-        out.append("static const uint8_t %s[%d][3] = {" % (name, len(table)))
-        for y in range(0, len(table), TRAY_SIZE):
-            row = table[y:y + TRAY_SIZE]
-            out.append("    " + " ".join("{%d, %d, %d}," % px for px in row))
+           ""]
+    for name, (left, box, alpha, shade) in spheres:
+        out.append("enum { %sLeft = %d, %sBox = %d };" % (name, left, name, box))
+        out.append("// A row of pixels a line.")
+        out.append("// clang-format off")
+        out.append("static const uint8_t %sAlpha[%d] = {" % (name, len(alpha)))
+        for y in range(0, len(alpha), box):
+            out.append("    " + " ".join("%d," % v for v in alpha[y:y + box]))
         out.append("};")
+        out.append("static const uint32_t %sShade[%d] = {" % (name, len(shade)))
+        for y in range(0, len(shade), box):
+            out.append("    " + " ".join("%d," % v for v in shade[y:y + box]))
+        out.append("};")
+        out.append("// clang-format on")
         out.append("")
-    out.append("// clang-format on")
-    out.append("")
     out.append("#endif")
     return "\n".join(out) + "\n"
 
@@ -306,13 +349,17 @@ def main(argv):
         every += images
         with open(os.path.join(icon_dir, name), "wb") as f:
             f.write(ico_bytes(images))
-    tables = [(name, sphere_table(TRAY_SIZE, diameter)) for name, diameter, _ in TRAY]
+    spheres = []
+    for name, diameter, colours in TRAY:
+        sphere = sphere_table(diameter, [c for _, c in colours])
+        spheres.append((name, sphere))
+        for file_name, colour in colours:
+            picture = table_pixels(sphere, colour)
+            every.append(picture)
+            with open(os.path.join(icon_dir, file_name), "wb") as f:
+                f.write(ico_bytes([picture]))
     with open(os.path.join(out_dir or here, "traysphere.h"), "w") as f:
-        f.write(table_header(tables))
-    for (_, table), (_, _, colours) in zip(tables, TRAY):
-        for colour in colours:
-            flat = table_pixels(table, colour)
-            every.append([flat[y:y + TRAY_SIZE] for y in range(0, len(flat), TRAY_SIZE)])
+        f.write(table_header(spheres))
     if preview_path:
         with open(preview_path, "wb") as f:
             f.write(preview(every))

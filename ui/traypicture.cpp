@@ -46,23 +46,35 @@ int32_t TrayPictureColour(int icon_number) {
 }
 
 int DrawPlainTrayPicture(int icon_number, uint32_t* pixels) {
-  static_assert(sizeof kTraySphereLevel / sizeof kTraySphereLevel[0] == TRAY_PICTURE_PIXELS &&
-                    sizeof kTraySphereBios / sizeof kTraySphereBios[0] == TRAY_PICTURE_PIXELS,
-                "a table entry per pixel");
+  struct Sphere {
+    int left, box;
+    const uint8_t* alpha;
+    const uint32_t* shade;
+  };
+  static_assert(sizeof kTraySphereBiosAlpha == kTraySphereBiosBox * kTraySphereBiosBox &&
+                    sizeof kTraySphereLevelAlpha == kTraySphereLevelBox * kTraySphereLevelBox,
+                "a table entry per pixel of the box");
+  static_assert(kTraySphereBiosLeft + kTraySphereBiosBox <= TRAY_PICTURE_SIZE &&
+                    kTraySphereLevelLeft + kTraySphereLevelBox <= TRAY_PICTURE_SIZE,
+                "the box inside the picture");
+  const Sphere bios = {kTraySphereBiosLeft, kTraySphereBiosBox, kTraySphereBiosAlpha,
+                       kTraySphereBiosShade};
+  const Sphere level = {kTraySphereLevelLeft, kTraySphereLevelBox, kTraySphereLevelAlpha,
+                        kTraySphereLevelShade};
   int32_t colour = TrayPictureColour(icon_number);
   if (colour < 0) return 0;
-  const uint8_t(*sphere)[3] = icon_number == IDI_TRAY_BIOS ? kTraySphereBios : kTraySphereLevel;
-  for (int i = 0; i < TRAY_PICTURE_PIXELS; i++) {
-    uint32_t alpha = sphere[i][0], pixel = kTrayClear;
-    if (alpha) {
-      pixel = alpha << 24;
-      for (int shift = 0; shift < 24; shift += 8) {
-        uint32_t v =
-            sphere[i][2] + (sphere[i][1] * (((uint32_t)colour >> shift) & 255) + 127) / 255;
-        pixel |= (v > 255 ? 255 : v) << shift;
-      }
+  const Sphere& sphere = icon_number == IDI_TRAY_BIOS ? bios : level;
+  for (int i = 0; i < TRAY_PICTURE_PIXELS; i++) pixels[i] = kTrayClear;
+  for (int i = 0; i < sphere.box * sphere.box; i++) {
+    uint32_t alpha = sphere.alpha[i];
+    if (!alpha) continue;
+    uint32_t a = sphere.shade[i] >> 18, b = sphere.shade[i] & 0x3FFFF, pixel = alpha << 24;
+    for (int shift = 0; shift < 24; shift += 8) {
+      uint32_t v = (a * (((uint32_t)colour >> shift) & 255) + b) >> 10;
+      pixel |= (v > 255 ? 255 : v) << shift;
     }
-    pixels[i] = pixel;
+    pixels[(sphere.left + i / sphere.box) * TRAY_PICTURE_SIZE + sphere.left + i % sphere.box] =
+        pixel;
   }
   return 1;
 }

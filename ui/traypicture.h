@@ -26,7 +26,7 @@ int TrayTemperatureShown(int temperature);
 
 // Draws the plain picture `icon_number` into `pixels`, rows from the top,
 // each 0xAARRGGBB, straight alpha: clear around the sphere, its outline
-// partly transparent. Returns 0, with `pixels` untouched, for no such picture.
+// partly transparent; exactly res/icons/tray_*.ico. Returns 0, with `pixels` untouched, for no such picture.
 int DrawPlainTrayPicture(int icon_number, uint32_t* pixels);
 
 // Draws the picture `icon_number` with `temperature` in it into `pixels`,

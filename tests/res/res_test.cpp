@@ -217,11 +217,8 @@ struct Image {
   const RGBQUAD& at(int x, int y) const { return px[y * size + x]; }
 };
 
-Image LoadIconPixels(int number, int size) {
+Image IconImage(HICON icon, int size) {
   Image img;
-  HICON icon = static_cast<HICON>(
-      LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(number), IMAGE_ICON, size, size, 0));
-  EXPECT_NE(nullptr, icon) << "icon " << number << " at " << size;
   if (!icon) return img;
   ICONINFO info = {};
   EXPECT_TRUE(GetIconInfo(icon, &info));
@@ -241,11 +238,18 @@ Image LoadIconPixels(int number, int size) {
       img.size = size;
     ReleaseDC(nullptr, dc);
   }
-  EXPECT_EQ(size, img.size) << "colour image of icon " << number << " at " << size;
+  EXPECT_EQ(size, img.size) << "colour image at " << size;
   if (info.hbmColor) DeleteObject(info.hbmColor);
   if (info.hbmMask) DeleteObject(info.hbmMask);
   DestroyIcon(icon);
   return img;
+}
+
+Image LoadIconPixels(int number, int size) {
+  HICON icon = static_cast<HICON>(
+      LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(number), IMAGE_ICON, size, size, 0));
+  EXPECT_NE(nullptr, icon) << "icon " << number << " at " << size;
+  return IconImage(icon, size);
 }
 
 // The tray pictures are drawn from the table in res/traysphere.h.
@@ -257,6 +261,35 @@ Image DrawnPicture(int number) {
   img.px.resize(TRAY_PICTURE_PIXELS);
   memcpy(img.px.data(), pixels, sizeof pixels);  // 0xAARRGGBB is RGBQUAD's order
   return img;
+}
+
+// The program draws exactly the pictures of the icon files beside the
+// drawing tool, which are not resources.
+TEST(Icons, TrayPicturesAreThoseOfTheIconFilesExactly) {
+  const struct {
+    int number;
+    const char* file;
+  } pictures[] = {{IDI_TRAY_BIOS, "tray_bios.ico"},
+                  {IDI_TRAY_LEVEL0, "tray_level0.ico"},
+                  {IDI_TRAY_LEVEL1, "tray_level1.ico"},
+                  {IDI_TRAY_LEVEL2, "tray_level2.ico"},
+                  {IDI_TRAY_LEVEL3, "tray_level3.ico"}};
+  for (const auto& p : pictures) {
+    SCOPED_TRACE(p.file);
+    std::string path = std::string(QUORVEL_SOURCE "/res/icons/") + p.file;
+    HICON icon = static_cast<HICON>(LoadImageA(nullptr, path.c_str(), IMAGE_ICON, TRAY_PICTURE_SIZE,
+                                               TRAY_PICTURE_SIZE, LR_LOADFROMFILE));
+    ASSERT_NE(nullptr, icon) << path;
+    Image file = IconImage(icon, TRAY_PICTURE_SIZE);
+    Image drawn = DrawnPicture(p.number);
+    ASSERT_EQ(file.px.size(), drawn.px.size());
+    for (size_t i = 0; i < file.px.size(); i++) {
+      const RGBQUAD &a = file.px[i], &b = drawn.px[i];
+      ASSERT_TRUE(a.rgbRed == b.rgbRed && a.rgbGreen == b.rgbGreen && a.rgbBlue == b.rgbBlue &&
+                  a.rgbReserved == b.rgbReserved)
+          << "pixel " << i % TRAY_PICTURE_SIZE << "," << i / TRAY_PICTURE_SIZE;
+    }
+  }
 }
 
 // Median colour of the sphere's body: fully opaque pixels, without the
