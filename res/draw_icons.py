@@ -123,9 +123,13 @@ def _shift_blur(mask, dx, dy, radius):
     return out
 
 
-def _render(size, diameter, rgb):
-    """Rows of ([r, g, b] floats, alpha 0..255 int), top row first, straight
-    (not premultiplied), not yet rounded or clipped."""
+def _rgb(colour):
+    return ((colour >> 16) & 255, (colour >> 8) & 255, colour & 255)
+
+
+def render(size, diameter, colour):
+    """Rows of (r, g, b, a) bytes, top row first, straight (not premultiplied)."""
+    rgb = _rgb(colour)
     cx = cy = size / 2.0
     radius = diameter / 2.0
     t = _t_mask(size, cx, cy, radius)
@@ -146,26 +150,17 @@ def _render(size, diameter, rgb):
                         for i, ch in enumerate(_shade(rgb, nx, ny)):
                             acc[i] += ch
             if inside == 0:
-                row.append(([0.0, 0.0, 0.0], 0))
+                row.append((0, 0, 0, 0))
                 continue
             c = [ch / inside for ch in acc]
             s = 0.5 * shadow[y][x]
             c = [ch * (1.0 - s) for ch in c]
             w = t[y][x]
             c = [ch + (255.0 - ch) * w for ch in c]
-            row.append((c, int(round(inside * 255.0 / (SUPER * SUPER)))))
+            alpha = inside * 255.0 / (SUPER * SUPER)
+            row.append(tuple(int(round(min(255.0, v))) for v in c) + (int(round(alpha)),))
         rows.append(row)
     return rows
-
-
-def _rgb(colour):
-    return ((colour >> 16) & 255, (colour >> 8) & 255, colour & 255)
-
-
-def render(size, diameter, colour):
-    """Rows of (r, g, b, a) bytes, top row first, straight (not premultiplied)."""
-    return [[tuple(int(round(min(255.0, v))) for v in c) + (a,) if a else (0, 0, 0, 0)
-             for c, a in row] for row in _render(size, diameter, _rgb(colour))]
 
 
 SHADE_BITS = 10  # fraction bits of A and B in the program's arithmetic
